@@ -1,0 +1,143 @@
+// The operating-system layer. Subsystems 1 to 7 reach the system only through these
+// functions; src/platform/win32 implements them with the Win32 calls, src/platform/posix
+// maps them onto POSIX (see DESIGN.md for the mapping).
+//
+// Names: every function that takes a file name takes a narrow name (ANSI code page on
+// Windows, UTF-8 on POSIX) and an optional wide (UTF-16) name. A non-empty wide name
+// selects the wide system function on systems where useWideApi() holds; otherwise the
+// narrow name is used. Names built by the system use the backslash as separator; the
+// POSIX backend turns both backslash and slash into the slash at this boundary.
+//
+// Errors are values: bool, -1, or an invalid handle. Nothing here reports to the user.
+#pragma once
+
+#include "base/Types.h"
+
+namespace plat {
+
+// ---- Files -----------------------------------------------------------------------------
+
+typedef intptr_t FileHandle;
+constexpr FileHandle kInvalidFile = -1;
+
+enum SeekOrigin { kSeekBegin = 0, kSeekCurrent = 1, kSeekEnd = 2 };
+enum FileKind { kFileDisk = 1, kFileChar = 2, kFilePipe = 3, kFileUnknown = 0 };
+
+// True on the NT family (Windows) and always on POSIX: wide names are honoured.
+bool useWideApi();
+
+// Opens an existing file for reading (plus writing when forUpdate); other openers may read
+// (and write when shareWrite). Sequential-scan hint.
+FileHandle openExisting(const char* name, const wchar16* wide, bool forUpdate, bool shareWrite);
+// Creates or truncates a file for reading and writing; others may only read it.
+FileHandle createAlways(const char* name, const wchar16* wide);
+bool closeFile(FileHandle h);
+// One system read; returns the count (0 at the end) or -1.
+int32_t readFile(FileHandle h, void* buffer, uint32_t size);
+// One system write; returns whether all bytes went out, and how many did in *written.
+bool writeFile(FileHandle h, const void* data, uint32_t size, uint32_t* written);
+// Moves the file position; returns the new position or -1.
+int64_t seekFile(FileHandle h, int64_t offset, SeekOrigin origin);
+bool setEndOfFile(FileHandle h);
+// Sets the times that are not null; null leaves a time unchanged.
+bool setFileTimes(FileHandle h, const FileTime* created, const FileTime* accessed,
+                  const FileTime* modified);
+FileKind fileKind(FileHandle h);
+
+bool deleteFile(const char* name, const wchar16* wide);
+bool moveFile(const char* from, const char* to);
+// Schedules a file for deletion at the next restart (Windows); false elsewhere.
+bool deleteAtRestart(const char* name);
+
+// Attribute bits as Windows reports them; the POSIX backend maps read-only to the write
+// permission bits and folder to directories.
+constexpr uint32_t kAttrReadOnly = 0x01;
+constexpr uint32_t kAttrHidden = 0x02;
+constexpr uint32_t kAttrSystem = 0x04;
+constexpr uint32_t kAttrVolumeLabel = 0x08;
+constexpr uint32_t kAttrFolder = 0x10;
+constexpr uint32_t kAttrArchive = 0x20;
+constexpr uint32_t kNoAttributes = 0xFFFFFFFF;
+
+uint32_t getAttributes(const char* name, const wchar16* wide);  // kNoAttributes if absent
+bool setAttributes(const char* name, const wchar16* wide, uint32_t attributes);
+
+// ---- Folders and look-ups --------------------------------------------------------------
+
+enum CreateFolderResult { kFolderCreated = 0, kFolderFailed = 1, kFolderParentMissing = 2 };
+CreateFolderResult createFolder(const char* name, const wchar16* wide);
+
+// Times of a folder; also sets times on a folder (which cannot be opened as a file).
+bool setFolderTimes(const char* name, const FileTime* created, const FileTime* accessed,
+                    const FileTime* modified);
+
+// One entry as a search reports it. name/wideName hold only the found name part.
+struct FindData {
+  char name[kNameSize];
+  wchar16 wideName[kNameSize];  // empty when the search ran on the narrow name
+  char shortName[16];           // the short (8.3) alias, empty when none
+  uint64_t size;
+  uint32_t attributes;
+  FileTime created, accessed, modified;
+};
+
+// A search over the entries that match a pattern (wildcards * and ? in the name part,
+// matched as the system matches them). An invalid handle means no entry matched.
+typedef intptr_t FindHandle;
+constexpr FindHandle kInvalidFind = -1;
+FindHandle findFirst(const char* pattern, const wchar16* widePattern, FindData* out);
+bool findNext(FindHandle h, FindData* out);
+void findClose(FindHandle h);
+
+// ---- Text and code pages ---------------------------------------------------------------
+
+// Lead-byte information of the active ANSI code page.
+bool isDoubleByteCodePage();
+bool isLeadByte(uint8_t byte);
+// OEM <-> ANSI conversions of zero-terminated text; dest may equal src; dest holds
+// destSize bytes and is always terminated (the result is cut when it would not fit).
+void oemToAnsi(const char* src, char* dest, size_t destSize);
+void ansiToOem(const char* src, char* dest, size_t destSize);
+// Upper-case of one ANSI character (one byte on Windows; a byte below 0x80 on POSIX).
+uint8_t upperAnsiByte(uint8_t byte);
+// Wide <-> ANSI of zero-terminated text. Characters the code page lacks become "?".
+// False when the result (with its terminator) does not fit or the system refuses.
+bool wideToAnsi(const wchar16* src, char* dest, size_t destSize);
+bool ansiToWide(const char* src, wchar16* dest, size_t destUnits);
+// Locale-aware, case-insensitive comparison of whole texts, or of their first n
+// characters when n >= 0. True when equal.
+bool sameTextNoCase(const char* a, const char* b, int n = -1);
+
+// ---- Process and environment -----------------------------------------------------------
+
+// The full command line of the process, as the system gives it (program path first).
+const char* commandLine();
+bool moduleFileName(char* dest, size_t destSize);
+bool getEnv(const char* name, char* dest, size_t destSize);
+bool setEnv(const char* name, const char* value);
+bool currentDirectory(char* dest, size_t destSize);
+bool setCurrentDirectory(const char* name);
+// The system's temporary folder, ending with a separator.
+bool tempPath(char* dest, size_t destSize);
+// Absolute form of a name; false when the system cannot make one.
+bool fullPathName(const char* name, char* dest, size_t destSize);
+uint32_t tickCount();
+void sleepMs(uint32_t ms);
+[[noreturn]] void exitProcess(int code);
+
+// ---- Time ------------------------------------------------------------------------------
+
+// Calendar fields (no time-zone conversion) to a file time; false for impossible dates.
+bool calendarToFileTime(const TimeValue& t, FileTime* out);
+// Local file time to UTC with the current time-zone rules.
+FileTime localToUtc(FileTime local);
+// UTC file time to calendar fields in local time (fraction included).
+TimeValue fileTimeToLocal(FileTime utc);
+
+// ---- Last error ------------------------------------------------------------------------
+
+// The system's last-error value, saved and put back around user messages.
+uint32_t lastError();
+void setLastError(uint32_t value);
+
+}  // namespace plat

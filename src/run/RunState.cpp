@@ -1,0 +1,6 @@
+#include "run/RunState.h"
+
+ProcessState& Process() {
+  static ProcessState state;
+  return state;
+}

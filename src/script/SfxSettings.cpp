@@ -1,0 +1,6 @@
+#include "script/SfxSettings.h"
+
+SfxSettingsData& SfxSettings() {
+  static SfxSettingsData settings;
+  return settings;
+}

@@ -1,0 +1,69 @@
+// LoadText over the built-in string table, and the message window's entry points.
+#include "ui/Text.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "run/RunState.h"
+#include "ui/UserInterface.h"
+
+namespace {
+
+struct TextEntry {
+  int id;
+  const char* text;
+};
+
+const TextEntry kTexts[] = {
+#define VOK_TEXT(id, text) {id, text},
+#include "ui/StringTable.def"
+#undef VOK_TEXT
+};
+
+constexpr int kTextBuffers = 8;
+constexpr int kTextBufferSize = 256;
+
+void appendFormatted(bool isError, const char* format, va_list args) {
+  char line[kNameSize];
+  vsnprintf(line, sizeof line, format, args);
+  activeUi().appendMessage(isError, line);
+}
+
+}  // namespace
+
+const char* BuiltinText(int id) {
+  for (const TextEntry& e : kTexts)
+    if (e.id == id) return e.text;
+  return "";
+}
+
+const char* LoadText(int id) {
+  static char buffers[kTextBuffers][kTextBufferSize];
+  static int next = 0;
+  next = (next + 1) % kTextBuffers;
+  char* out = buffers[next];
+  snprintf(out, kTextBufferSize, "%s", BuiltinText(id));
+  return out;
+}
+
+void WriteInfo(const char* format, ...) {
+  if (format == nullptr || *format == 0) return;
+  va_list args;
+  va_start(args, format);
+  appendFormatted(false, format, args);
+  va_end(args);
+}
+
+void WriteError(const char* format, ...) {
+  if (format == nullptr) {
+    Process().errorMessageCount++;
+    return;
+  }
+  if (*format == 0) return;
+  va_list args;
+  va_start(args, format);
+  appendFormatted(true, format, args);
+  va_end(args);
+  Process().errorMessageCount++;
+}
