@@ -1,0 +1,36 @@
+// The program's entry and the order of a run: the command-line scan, the comment pass and
+// the extraction pass that the start dialog calls, and the install step every front end
+// runs when the user (or silent mode) starts the installation.
+#pragma once
+
+#include "base/Types.h"
+
+// Builds the CRC table and resets the exit status; first step of both passes.
+void PrepareRun();
+
+// Sets commandTail and, for a silent switch outside quotes, silentLevel 1 and
+// silentFromCommandLine.
+void ScanCommandLine(const char* commandLine);
+
+// Reads the archive comment of the named file. On success *text is a new zero-terminated
+// buffer (freed by the caller) and *length its length; otherwise both stay unchanged.
+void ReadArchiveComment(const char* archiveName, char** text, int32_t* length);
+
+// Extracts every file of the archive into the current directory.
+void RunExtraction(const char* archiveName);
+
+// The archive comment of this run (length 0: none). Owned by the entry until exit.
+struct ArchiveComment {
+  char* text = nullptr;
+  int32_t length = 0;
+};
+ArchiveComment& Comment();
+
+// The install step: create the destination with its parents, make it current, remember
+// it, run the presetup and delete phases, extract, run the shortcut phase. window is the
+// front end's start window or null. False when the folder could not be made current (exit
+// code 1 recorded; the front end shows "folder is not accessible").
+bool RunInstall(const char* destination, void* window);
+
+// The whole run, steps 1 to 13; never returns.
+[[noreturn]] void RunModule();
