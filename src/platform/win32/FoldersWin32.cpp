@@ -1,0 +1,123 @@
+// Folders on Win32: creation, folder times through a backup-semantics handle, and name
+// searches with FindFirstFile/FindNextFile on the narrow or the wide path.
+#include <string.h>
+
+#include "platform/win32/Win32Api.h"
+
+namespace plat {
+
+CreateFolderResult createFolder(const char* name, const wchar16* wide) {
+  const BOOL ok = takeWidePath(wide) ? CreateDirectoryW(asWin(wide), nullptr)
+                                     : CreateDirectoryA(name, nullptr);
+  if (ok) return kFolderCreated;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kFolderParentMissing
+                                                                        : kFolderFailed;
+}
+
+bool setFolderTimes(const char* name, const FileTime* created, const FileTime* accessed,
+                    const FileTime* modified) {
+  // Only the NT family opens a folder as a handle (backup semantics).
+  if (!useWideApi()) return false;
+  HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = setFileTimes(fromHandle(h), created, accessed, modified);
+  CloseHandle(h);
+  return ok;
+}
+
+// A search remembers which family of functions started it, so that the next step uses
+// the same one.
+struct SearchRecord {
+  HANDLE handle;
+  bool wide;
+};
+
+static void copyNarrow(char* dest, size_t destSize, const char* src) {
+  const size_t n = strnlen(src, destSize - 1);
+  memcpy(dest, src, n);
+  dest[n] = 0;
+}
+
+static void toAnsiOrEmpty(const wchar_t* src, char* dest, size_t destSize) {
+  if (!WideCharToMultiByte(CP_ACP, 0, src, -1, dest, static_cast<int>(destSize), nullptr,
+                           nullptr))
+    dest[0] = 0;
+}
+
+template <typename FindDataT>
+static void fillCommon(const FindDataT& found, FindData* out) {
+  out->size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+  out->attributes = found.dwFileAttributes;
+  out->created = fromFiletime(found.ftCreationTime);
+  out->accessed = fromFiletime(found.ftLastAccessTime);
+  out->modified = fromFiletime(found.ftLastWriteTime);
+}
+
+static void fill(const WIN32_FIND_DATAW& found, FindData* out) {
+  static_assert(sizeof(found.cFileName) / sizeof(found.cFileName[0]) <= kNameSize,
+                "a found name fits the wide field");
+  memcpy(out->wideName, found.cFileName, sizeof(found.cFileName));
+  out->wideName[kNameSize - 1] = 0;
+  toAnsiOrEmpty(found.cFileName, out->name, sizeof(out->name));
+  toAnsiOrEmpty(found.cAlternateFileName, out->shortName, sizeof(out->shortName));
+  fillCommon(found, out);
+}
+
+static void fill(const WIN32_FIND_DATAA& found, FindData* out) {
+  copyNarrow(out->name, sizeof(out->name), found.cFileName);
+  out->wideName[0] = 0;
+  copyNarrow(out->shortName, sizeof(out->shortName), found.cAlternateFileName);
+  fillCommon(found, out);
+}
+
+static FindHandle startSearch(HANDLE h, bool wide) {
+  if (h == INVALID_HANDLE_VALUE) return kInvalidFind;
+  SearchRecord* record =
+      static_cast<SearchRecord*>(HeapAlloc(GetProcessHeap(), 0, sizeof(SearchRecord)));
+  if (!record) {
+    FindClose(h);
+    return kInvalidFind;
+  }
+  record->handle = h;
+  record->wide = wide;
+  return reinterpret_cast<FindHandle>(record);
+}
+
+FindHandle findFirst(const char* pattern, const wchar16* widePattern, FindData* out) {
+  if (takeWidePath(widePattern)) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(asWin(widePattern), &found);
+    if (h != INVALID_HANDLE_VALUE) fill(found, out);
+    return startSearch(h, true);
+  }
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern, &found);
+  if (h != INVALID_HANDLE_VALUE) fill(found, out);
+  return startSearch(h, false);
+}
+
+bool findNext(FindHandle h, FindData* out) {
+  if (h == kInvalidFind) return false;
+  const SearchRecord* record = reinterpret_cast<const SearchRecord*>(h);
+  if (record->wide) {
+    WIN32_FIND_DATAW found;
+    if (!FindNextFileW(record->handle, &found)) return false;
+    fill(found, out);
+    return true;
+  }
+  WIN32_FIND_DATAA found;
+  if (!FindNextFileA(record->handle, &found)) return false;
+  fill(found, out);
+  return true;
+}
+
+void findClose(FindHandle h) {
+  if (h == kInvalidFind) return;
+  SearchRecord* record = reinterpret_cast<SearchRecord*>(h);
+  FindClose(record->handle);
+  HeapFree(GetProcessHeap(), 0, record);
+}
+
+}  // namespace plat
