@@ -8,12 +8,18 @@ static bool inRange(int32_t value, int32_t low, int32_t high) {
   return value >= low && value <= high;
 }
 
+static int32_t daysInMonth(int32_t year, int32_t month) {
+  static const int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 bool calendarToFileTime(const TimeValue& t, FileTime* out) {
   // SYSTEMTIME holds 16-bit fields: range-check first so that no value wraps into a
-  // different but valid date.
-  if (!inRange(t.year, 1601, 30827) || !inRange(t.month, 1, 12) || !inRange(t.day, 1, 31) ||
-      !inRange(t.hour, 0, 23) || !inRange(t.minute, 0, 59) || !inRange(t.second, 0, 59) ||
-      t.fraction < 0)
+  // different but valid date. Not every system refuses a day past the month's end.
+  if (!inRange(t.year, 1601, 30827) || !inRange(t.month, 1, 12) ||
+      !inRange(t.day, 1, daysInMonth(t.year, t.month)) ||
+      !inRange(t.hour, 0, 23) || !inRange(t.minute, 0, 59) || !inRange(t.second, 0, 59))
     return false;
   SYSTEMTIME st = {};
   st.wYear = static_cast<WORD>(t.year);
@@ -24,7 +30,7 @@ bool calendarToFileTime(const TimeValue& t, FileTime* out) {
   st.wSecond = static_cast<WORD>(t.second);
   FILETIME ft;
   if (!SystemTimeToFileTime(&st, &ft)) return false;
-  *out = fromFiletime(ft) + static_cast<uint32_t>(t.fraction);
+  *out = fromFiletime(ft);  // whole seconds: the caller adds the fraction
   return true;
 }
 
