@@ -1,0 +1,63 @@
+// ArchiveReader: the open archive. A DiskFile on the archive file plus what is known
+// about the archive and the block being read: it finds the archive inside a file that
+// may begin with an executable, learns the archive's flags from the main block and a
+// pre-scan of service blocks, walks from block to block, names and opens further volumes.
+// Everything read from the file is untrusted: header fields are bounded before use and a
+// damaged header stops the walk with a message and an exit code, never a crash.
+#pragma once
+
+#include "archive/BlockFormat.h"
+#include "crypt/ArchiveCipher.h"
+#include "extract/DiskFile.h"
+#include "extract/ExtractOptions.h"
+#include "extract/PackedStream.h"
+
+class ArchiveReader : public DiskFile {
+ public:
+  // Without options the reader uses default options of its own.
+  explicit ArchiveReader(ExtractOptions* options = nullptr);
+  ~ArchiveReader() override;
+
+  bool OpenArchive(const char* name, const wchar16* wide);
+  bool CheckArchive(bool tolerant);
+  // Size of the header read, or 0 at the end of the archive or on an error.
+  int32_t ReadBlock();
+  void SkipBlock() { seekTo(nextBlockPos, plat::kSeekBegin); }
+  int32_t FindBlock(uint8_t type);
+  int32_t FindService(const char* name);
+  // Closes this volume and opens the next one, asking the user when needed.
+  bool SwitchVolume(PackedStream* stream, char command);
+
+  ExtractOptions& options;
+  MainHeader mainHeader;
+  FileHeader fileHeader;
+  ServiceHeader serviceHeader;
+  EndHeader endHeader;
+  uint32_t currentType = 0;
+  uint32_t lastEntryType = 0;  // type of the last file or service block read
+  int64_t currentBlockPos = 0;
+  int64_t nextBlockPos = 0;
+  uint32_t archiveStart = 0;
+  bool isVolume = false;
+  bool isSolid = false;
+  bool hasComment = false;
+  bool encryptedHeaders = false;
+  bool brokenHeader = false;
+  uint16_t lastHeaderCrc = 0;
+  ArchiveCipher headerCipher;
+  uint8_t headerSalt[8] = {};
+  PackedStream stream;
+
+ private:
+  bool findSignature();
+  void preScan();
+  void readFileFields(class HeaderBuffer& buffer, FileHeader& header, bool isService);
+  bool acceptEncryptedMismatch();
+  bool openNextVolume(char* name);
+
+  ExtractOptions ownOptions_;
+};
+
+// Rewrites a volume file name in place into the name of the next volume (name holds
+// kNameSize bytes).
+void AdvanceVolumeName(char* name, bool oldNaming);

@@ -1,0 +1,291 @@
+// ReadBlock: the only place where header bytes are parsed. Reads the block at the current
+// file position, decrypts it when headers are encrypted, decodes its fields, checks its
+// CRC and computes where the next block starts. A header that fails its checks is
+// reported with message and exit code; the walk stops where going on could not be safe.
+#include <string.h>
+
+#include "archive/ArchiveReader.h"
+#include "archive/HeaderBuffer.h"
+#include "extract/FileTimes.h"
+#include "fsys/Encoding.h"
+#include "run/ExitStatus.h"
+#include "ui/Prompts.h"
+#include "ui/Text.h"
+
+namespace {
+
+constexpr int kNameArea = 4096;
+
+// Decodes the compressed Unicode form of a name: E holds m bytes after the narrow name's
+// zero byte; the narrow name serves as the base text for runs copied from it.
+void decodeUnicodePart(const uint8_t* base, const uint8_t* e, int m, wchar16* w, int n) {
+  int i = 1, j = 0;
+  if (m <= 0 || n <= 0) {
+    if (n > 0) w[0] = 0;
+    return;
+  }
+  uint8_t high = e[0];
+  uint8_t flags = 0;
+  int flagBits = 0;
+  auto at = [&](int k) -> uint8_t { return k < m ? e[k] : 0; };
+  while (i < m && j < n) {
+    if (flagBits == 0) {
+      flags = e[i++];
+      flagBits = 8;
+    }
+    switch (flags >> 6) {
+      case 0:
+        w[j++] = at(i++);
+        break;
+      case 1:
+        w[j++] = static_cast<wchar16>(at(i++) + high * 256);
+        break;
+      case 2:
+        w[j++] = static_cast<wchar16>(at(i) + at(i + 1) * 256);
+        i += 2;
+        break;
+      default: {
+        int len = at(i++);
+        if (len & 0x80) {
+          uint8_t corr = at(i++);
+          for (len = (len & 0x7F) + 2; len > 0 && j < n; len--, j++)
+            w[j] = static_cast<wchar16>(((base[j] + corr) & 0xFF) + high * 256);
+        } else {
+          for (len += 2; len > 0 && j < n; len--, j++) w[j] = base[j];
+        }
+        break;
+      }
+    }
+    flags = static_cast<uint8_t>(flags << 2);
+    flagBits -= 2;
+  }
+  if (j >= n) j = n - 1;
+  w[j] = 0;
+}
+
+void slashesToBackslashes(char* name) {
+  for (char* p = name; *p; p = const_cast<char*>(nextChar(p)))
+    if (*p == '/') *p = '\\';
+}
+
+void slashesToBackslashes(wchar16* name) {
+  for (; *name; name++)
+    if (*name == '/') *name = '\\';
+}
+
+// Applies the extended times: a field word of four groups (modified, created, accessed,
+// archived), each present time with its own DOS value (except modified), an extra second
+// and up to three fraction bytes, the high-order bytes of a 24-bit count.
+void readExtendedTimes(HeaderBuffer& buffer, FileHeader& h) {
+  uint16_t field = buffer.Get16();
+  TimeValue* times[4] = {&h.modified, &h.created, &h.accessed, &h.archived};
+  for (int i = 0; i < 4; i++) {
+    unsigned group = (field >> ((3 - i) * 4)) & 0xF;
+    if ((group & 8) == 0) continue;
+    if (i != 0) *times[i] = timeFromDos(buffer.Get32());
+    if (group & 4) times[i]->second++;
+    int count = group & 3;
+    int32_t fraction = 0;
+    for (int k = 0; k < count; k++)
+      fraction |= static_cast<int32_t>(buffer.GetByte()) << ((k + 3 - count) * 8);
+    times[i]->fraction = fraction;
+  }
+}
+
+void reportCorruptUnnamed(ArchiveReader& reader) {
+  ReportError(LoadText(kTextHeaderCorrupt), "???");
+  reader.brokenHeader = true;
+  SetCode(ExitBadData);
+}
+
+}  // namespace
+
+void ArchiveReader::readFileFields(HeaderBuffer& buffer, FileHeader& h, bool isService) {
+  h.packedLow = buffer.Get32();
+  h.unpackedLow = buffer.Get32();
+  h.hostSystem = buffer.GetByte();
+  h.dataCrc = buffer.Get32();
+  h.dosTime = buffer.Get32();
+  h.needVersion = buffer.GetByte();
+  h.packMethod = buffer.GetByte();
+  h.nameLength = buffer.Get16();
+  h.attributes = buffer.Get32();
+  if (h.blockFlags & kFileLargeSizes) {
+    h.packedHigh = buffer.Get32();
+    h.unpackedHigh = buffer.Get32();
+  } else {
+    h.packedHigh = h.unpackedHigh = 0;
+    if (h.unpackedLow == 0xFFFFFFFFu) {
+      h.unpackedLow = 0;
+      h.unpackedHigh = 0x7FFFFFFF;
+    }
+  }
+  h.packedSize = static_cast<int64_t>((static_cast<uint64_t>(h.packedHigh) << 32) | h.packedLow);
+  h.unpackedSize =
+      static_cast<int64_t>((static_cast<uint64_t>(h.unpackedHigh) << 32) | h.unpackedLow);
+
+  uint8_t nameArea[kNameArea];
+  int taken = h.nameLength < kNameArea - 1 ? h.nameLength : kNameArea - 1;
+  buffer.GetBytes(nameArea, taken);
+  nameArea[taken] = 0;
+  size_t nameLen = strnlen(reinterpret_cast<char*>(nameArea), kNameSize - 1);
+  memcpy(h.name, nameArea, nameLen);
+  h.name[nameLen] = 0;
+  h.unicodeName[0] = 0;
+  h.extraData.clear();
+
+  if (isService) {
+    int n = h.hdrSize - h.nameLength - 32 - ((h.blockFlags & kFileSalt) ? 8 : 0);
+    if (n > 0) {
+      h.extraData.resize(static_cast<size_t>(n));
+      buffer.GetBytes(h.extraData.data(), n);
+      if (strcmp(h.name, "RR") == 0 && n >= 12) {
+        const uint8_t* x = h.extraData.data() + 8;
+        h.recoverySectors = x[0] | (x[1] << 8) | (x[2] << 16) | (static_cast<uint32_t>(x[3]) << 24);
+      }
+    }
+  } else {
+    if (h.blockFlags & kFileUnicodeName) {
+      int length = static_cast<int>(strlen(reinterpret_cast<char*>(nameArea)));
+      if (length == h.nameLength) {
+        utf8ToWide(reinterpret_cast<char*>(nameArea), h.unicodeName, kNameSize);
+        if (!plat::wideToAnsi(h.unicodeName, h.name, kNameSize)) h.name[0] = 0;
+        plat::ansiToOem(h.name, h.name, kNameSize);
+      } else {
+        int rest = h.nameLength - length - 1;
+        if (length + 1 + rest > taken) rest = taken - length - 1;
+        decodeUnicodePart(nameArea, nameArea + length + 1, rest, h.unicodeName, kNameSize);
+      }
+      if (h.unicodeName[0] == 0) h.blockFlags &= ~kFileUnicodeName;
+    }
+    if (h.needVersion < 20 && (h.attributes & 0x10)) h.blockFlags |= kFileDictionaryMask;
+    if (h.hostSystem >= 6) h.attributes = h.isFolder() ? 0x10 : 0x20;
+    slashesToBackslashes(h.name);
+    slashesToBackslashes(h.unicodeName);
+  }
+
+  if (h.blockFlags & kFileSalt) buffer.GetBytes(h.salt, 8);
+  h.modified = timeFromDos(h.dosTime);
+  h.created = h.accessed = h.archived = TimeValue();
+  if (h.blockFlags & kFileExtTimes) readExtendedTimes(buffer, h);
+}
+
+// An encrypted header whose CRC does not match is accepted only as the end block of an
+// archive whose last seven bytes before the current position are zero.
+bool ArchiveReader::acceptEncryptedMismatch() {
+  if (currentType != kBlockEnd || (endHeader.blockFlags & kEndReservedTail) == 0) return false;
+  int64_t here = position();
+  if (here < 7) return false;
+  uint8_t tail[7];
+  bool zero = false;
+  {
+    SavedPosition saved(*this);
+    seekTo(here - 7, plat::kSeekBegin);
+    if (readSome(tail, 7) == 7) {
+      zero = true;
+      for (uint8_t b : tail) zero = zero && b == 0;
+    }
+  }
+  return zero;
+}
+
+int32_t ArchiveReader::ReadBlock() {
+  currentBlockPos = position();
+  bool decrypt = encryptedHeaders && currentBlockPos >= static_cast<int64_t>(archiveStart) + 20;
+  if (decrypt) {
+    if (readSome(headerSalt, 8) != 8) return 0;
+    if (options.password[0] == 0 &&
+        !AskPassword(kPasswordForHeaders, narrowName(), options.password, kPasswordSize)) {
+      closeFile();
+      Fatal(ExitUserBreak);
+    }
+    headerCipher.setPasswordKey(options.password, headerSalt, mainHeader.cryptVersion >= 36, false);
+  }
+  HeaderBuffer buffer(*this, decrypt ? &headerCipher : nullptr);
+
+  buffer.Fill(7);
+  if (buffer.filled == 0) {
+    int64_t fileLength = length();
+    if (currentBlockPos > fileLength || nextBlockPos > fileLength) {
+      ReportError("%s", LoadText(kTextUnexpectedEnd));
+      SetCode(ExitWarning);
+    }
+    return 0;
+  }
+  BlockHeader prefix;
+  prefix.hdrCrc = buffer.Get16();
+  prefix.blockType = buffer.GetByte();
+  prefix.blockFlags = buffer.Get16();
+  prefix.hdrSize = buffer.Get16();
+  if (prefix.hdrSize < 7) {
+    reportCorruptUnnamed(*this);
+    return 0;
+  }
+
+  if (prefix.blockType == kBlockOldComment ||
+      (prefix.blockType == kBlockMain && (prefix.blockFlags & kMainOldComment)))
+    buffer.Fill(6);
+  else
+    buffer.Fill(prefix.hdrSize - 7);
+  nextBlockPos = currentBlockPos + prefix.hdrSize;
+
+  switch (prefix.blockType) {
+    case kBlockMain:
+      static_cast<BlockHeader&>(mainHeader) = prefix;
+      mainHeader.avPosHigh = buffer.Get16();
+      mainHeader.avPos = buffer.Get32();
+      mainHeader.cryptVersion = (prefix.blockFlags & kMainCryptVersion) ? buffer.GetByte() : 0;
+      break;
+    case kBlockFile:
+    case kBlockService: {
+      bool isService = prefix.blockType == kBlockService;
+      FileHeader& h = isService ? serviceHeader : fileHeader;
+      static_cast<BlockHeader&>(h) = prefix;
+      readFileFields(buffer, h, isService);
+      nextBlockPos = static_cast<int64_t>(static_cast<uint64_t>(nextBlockPos) +
+                                          static_cast<uint64_t>(h.packedSize));
+      uint16_t crc = static_cast<uint16_t>(~buffer.HeaderCrc((h.blockFlags & kFileOldComment) != 0));
+      if (crc != h.hdrCrc) {
+        if (isService) {
+          size_t len = strlen(h.name);
+          if (len + 5 < sizeof h.name) memcpy(h.name + len, "- ???", 6);
+        }
+        brokenHeader = true;
+        SetCode(ExitWarning);
+        char shown[kNameSize];
+        plat::oemToAnsi(h.name, shown, sizeof shown);
+        ReportError(LoadText(kTextHeaderCorrupt), shown);
+      }
+      break;
+    }
+    case kBlockEnd:
+      static_cast<BlockHeader&>(endHeader) = prefix;
+      if (prefix.blockFlags & kEndArchiveCrc) endHeader.archiveCrc = buffer.Get32();
+      if (prefix.blockFlags & kEndVolumeNumber) endHeader.volumeNumber = buffer.Get16();
+      break;
+    default:
+      if (prefix.blockFlags & kBlockHasData)
+        nextBlockPos = static_cast<int64_t>(static_cast<uint64_t>(nextBlockPos) + buffer.Get32());
+      break;
+  }
+
+  lastHeaderCrc = static_cast<uint16_t>(~buffer.HeaderCrc(false));
+  currentType = prefix.blockType;
+  if (currentType == kBlockFile || currentType == kBlockService) lastEntryType = currentType;
+
+  if (decrypt) {
+    nextBlockPos += static_cast<int64_t>(buffer.data.size()) - buffer.filled + 8;
+    if (prefix.hdrCrc != lastHeaderCrc && !acceptEncryptedMismatch()) {
+      ReportError(LoadText(kTextCrcFailedEncrypted), narrowName());
+      closeFile();
+      brokenHeader = true;
+      SetCode(ExitBadData);
+      return 0;
+    }
+  }
+  if (nextBlockPos <= currentBlockPos) {
+    reportCorruptUnnamed(*this);
+    return 0;
+  }
+  return buffer.filled;
+}

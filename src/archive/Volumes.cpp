@@ -1,0 +1,93 @@
+// Moving to the next volume of a set in the middle of an extraction: name it, open it
+// (asking the user when it is missing), check it and find the block that continues.
+#include <string.h>
+
+#include "archive/ArchiveReader.h"
+#include "fsys/Encoding.h"
+#include "fsys/Path.h"
+#include "run/ExitStatus.h"
+#include "ui/Prompts.h"
+#include "ui/Text.h"
+
+namespace {
+
+void copyName(char* dest, const char* src) {
+  size_t n = strnlen(src, kNameSize - 1);
+  memcpy(dest, src, n);
+  dest[n] = 0;
+}
+
+}  // namespace
+
+// Opens the next volume into the reader; on the first failure also tries the old naming
+// of the current name, then asks the user until the volume opens or the user gives up.
+bool ArchiveReader::openNextVolume(char* name) {
+  char current[kNameSize];
+  copyName(current, narrowName());
+  copyName(name, current);
+  AdvanceVolumeName(name, (mainHeader.blockFlags & kMainNewNaming) == 0);
+  bool firstFailure = true;
+  while (!openExisting(name, nullptr)) {
+    if (firstFailure) {
+      firstFailure = false;
+      char alternative[kNameSize];
+      copyName(alternative, current);
+      AdvanceVolumeName(alternative, true);
+      if (openExisting(alternative, nullptr)) {
+        copyName(name, alternative);
+        return true;
+      }
+    }
+    if (!AskNextVolume(name)) return false;
+  }
+  return true;
+}
+
+bool ArchiveReader::SwitchVolume(PackedStream* stream, char command) {
+  FileHeader& current = lastEntryType == kBlockService ? serviceHeader : fileHeader;
+  bool continues = (current.blockFlags & kFileContinuesInNext) != 0;
+  if (stream != nullptr && continues && current.needVersion >= 20 &&
+      current.dataCrc != 0xFFFFFFFFu && current.dataCrc != ~stream->packedCrc) {
+    char shown[kNameSize];
+    oemToAnsi(current.name, shown, sizeof shown);
+    ReportError(LoadText(kTextPackedCrcFailed), shown);
+  }
+
+  char previous[kNameSize];
+  wchar16 previousWide[kNameSize];
+  copyName(previous, narrowName());
+  wideCopy(previousWide, wideName(), kNameSize);
+  int64_t savedPosition = position();
+  closeFile();
+
+  char name[kNameSize];
+  if (!openNextVolume(name)) {
+    ReportError("%s", LoadText(kTextVolumeAbsent));
+    if (openExisting(previous, previousWide[0] ? previousWide : nullptr))
+      seekTo(savedPosition, plat::kSeekBegin);
+    return false;
+  }
+  if (!CheckArchive(true)) {
+    ReportError("%s", LoadText(kTextNotArchive));
+    Fatal(ExitFatal);
+  }
+  WriteInfo(LoadText(kTextExtractingFrom), nameStart(name));
+
+  uint8_t type = lastEntryType == kBlockService ? kBlockService : kBlockFile;
+  int32_t size = continues ? FindBlock(type) : ReadBlock();
+  bool isEntry = size != 0 && (currentType == kBlockFile || currentType == kBlockService);
+  FileHeader& next = currentType == kBlockService ? serviceHeader : fileHeader;
+  if (size != 0 && currentType == kBlockFile) {
+    if (fileHeader.hostSystem >= 3) fileHeader.attributes = fileHeader.isFolder() ? 0x10 : 0x20;
+    seekTo(nextBlockPos - fileHeader.packedSize, plat::kSeekBegin);
+  }
+  if (stream != nullptr) {
+    stream->continuesInNextVolume = isEntry && (next.blockFlags & kFileContinuesInNext) != 0;
+    stream->packedLeft = isEntry ? next.packedSize : 0;
+    stream->archiveLength = length();
+    stream->packedRead = 0;
+    stream->packedCrc = 0xFFFFFFFFu;
+  }
+  (void)command;
+  return true;
+}

@@ -1,0 +1,83 @@
+// The extraction driver: archives in turn, headers in turn, each handed to processBlock.
+#include "extract/Extractor.h"
+
+#include <string.h>
+
+#include "archive/ArchiveReader.h"
+#include "fsys/Encoding.h"
+#include "fsys/Folders.h"
+#include "fsys/Path.h"
+#include "fsys/Wildcard.h"
+#include "run/ExitStatus.h"
+
+namespace {
+
+int64_t fileSize(const char* name, const wchar16* wide) {
+  FoundEntry found;
+  if (!lookupEntry(name, wide, &found) || found.isFolder) return -1;
+  return static_cast<int64_t>(found.size);
+}
+
+}  // namespace
+
+Extractor::Extractor() : decoder(*this) {}
+
+Extractor::~Extractor() { secureWipe(password, sizeof password); }
+
+int MatchEntry(ExtractOptions& options, const FileHeader& header, bool* exact, uint32_t mode) {
+  if (strlen(header.name) > kNameSize - 1 || wideLength(header.unicodeName) >= kNameSize) return 0;
+  options.fileMasks.RewindNames();
+  const char* mask;
+  const wchar16* wide;
+  for (int index = 1; options.fileMasks.NextName(&mask, &wide); index++) {
+    if (matchMask(mask, header.name, mode)) {
+      if (exact != nullptr) *exact = sameTextNoCase(mask, header.name);
+      return index;
+    }
+  }
+  return 0;
+}
+
+void Extractor::Run(ExtractOptions& options) {
+  passwordCancelled = false;
+  command = options.command;
+  decoder.init(options.windowSize);
+  char name[kNameSize];
+  wchar16 wide[kNameSize];
+  options.archiveNames.RewindNames();
+  while (options.NextArchive(wide, name, kNameSize)) {
+    int64_t size = fileSize(name, wide[0] ? wide : nullptr);
+    if (size > 0) totalBytes += static_cast<uint64_t>(size);
+  }
+  options.archiveNames.RewindNames();
+  while (options.NextArchive(wide, name, kNameSize)) {
+    processArchive(options, name, wide[0] ? wide : nullptr);
+    int64_t size = fileSize(name, wide[0] ? wide : nullptr);
+    if (size > 0) doneBytes += static_cast<uint64_t>(size);
+  }
+  if (filesExtracted == 0) SetCode(ExitWarning);
+}
+
+void Extractor::processArchive(ExtractOptions& options, const char* name, const wchar16* wide) {
+  ArchiveReader archive(&options);
+  if (!archive.openOrReport(name, wide)) {
+    SetCode(ExitOpenFailed);
+    return;
+  }
+  if (!archive.CheckArchive(true)) {
+    if (extensionIs(name, "vok")) SetCode(ExitWarning);
+    return;
+  }
+  if (!archive.isOpen()) return;
+  archiveBytes = archive.length();
+  filesProcessed = 0;
+  matchedCount = 0;
+  memcpy(password, options.password, sizeof password);
+  havePassword = password[0] != 0;
+  continuesInNextVolume = false;
+  previousDone = false;
+  signatureSeen = false;
+  archiveLength = archiveBytes;
+  while (processBlock(options, archive, archive.ReadBlock())) {
+  }
+}

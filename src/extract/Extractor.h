@@ -1,0 +1,53 @@
+// The extraction run: for each archive of the options, open and check it and feed every
+// block header to the per-block step until it says stop. The extractor is itself the
+// packed stream of the run and owns the one decoder, so solid state carries over.
+#pragma once
+
+#include "base/Types.h"
+#include "extract/ExtractOptions.h"
+#include "extract/PackedStream.h"
+#include "unpack/LzDecoder.h"
+
+class ArchiveReader;
+struct FileHeader;
+
+class Extractor : public PackedStream {
+ public:
+  Extractor();
+  ~Extractor() override;
+
+  void Run(ExtractOptions& options);
+
+  // Per-block step; true to read the next header.
+  bool processBlock(ExtractOptions& options, ArchiveReader& archive, int32_t headerSize);
+
+  LzDecoder decoder;
+  uint64_t totalBytes = 0, doneBytes = 0;
+  int64_t archiveBytes = 0;
+  char password[kPasswordSize] = {};
+  bool havePassword = false;
+  uint32_t filesExtracted = 0;
+  uint32_t matchedCount = 0;
+  uint32_t filesProcessed = 0;
+  bool previousDone = false;
+  bool signatureSeen = false;
+  bool passwordCancelled = false;
+  char outName[kNameSize] = {};
+  wchar16 outWideName[kNameSize] = {};
+
+ private:
+  void processArchive(ExtractOptions& options, const char* name, const wchar16* wide);
+  bool switchAtEnd(ArchiveReader& archive, bool fromEndBlock);
+  bool processFile(ExtractOptions& options, ArchiveReader& archive);
+  bool processFolder(ExtractOptions& options, const FileHeader& h, bool extractIt);
+  bool nameEntry(ExtractOptions& options, FileHeader& h, char* entryName, wchar16* wideEntry,
+                 bool* matched);
+  bool openOutput(ExtractOptions& options, const FileHeader& h, class DiskFile& out);
+  void decodeEntry(ArchiveReader& archive, const FileHeader& h, bool writeNothing,
+                   bool decodeOnly, class DiskFile& out);
+  void verifyEntry(const FileHeader& h, const char* entryName, class DiskFile& out);
+};
+
+// Index (from 1) of the first mask that selects the entry, or 0; *exact tells whether
+// that mask equals the name. mode 4 is the only mode used.
+int MatchEntry(ExtractOptions& options, const FileHeader& header, bool* exact, uint32_t mode);

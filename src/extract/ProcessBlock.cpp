@@ -1,0 +1,263 @@
+// processBlock: what one header means for the run. A file block is carried from its
+// stored name to a finished file: the name is made safe (nothing is ever created outside
+// the destination), matched, announced; folders and the output are created; the data is
+// copied or decoded, its CRC checked, and time and attributes restored. End blocks and the
+// end of a volume lead to the next volume; service blocks apply to the entry before them.
+#include <string.h>
+
+#include "archive/ArchiveReader.h"
+#include "extract/DiskFile.h"
+#include "extract/Extractor.h"
+#include "extract/FileTimes.h"
+#include "extract/Overwrite.h"
+#include "extract/ServiceData.h"
+#include "fsys/Encoding.h"
+#include "fsys/Folders.h"
+#include "fsys/Path.h"
+#include "run/ExitStatus.h"
+#include "ui/Prompts.h"
+#include "ui/Text.h"
+
+namespace {
+
+void copyText(char* dest, const char* src) {
+  size_t n = strnlen(src, kNameSize - 1);
+  memcpy(dest, src, n);
+  dest[n] = 0;
+}
+
+// Joins prefix and entry name into a kNameSize buffer; false when it would not fit.
+bool joinName(char* dest, const char* prefix, const char* entry) {
+  size_t a = strlen(prefix), b = strlen(entry);
+  if (a + b >= kNameSize) return false;
+  memcpy(dest, prefix, a);
+  memcpy(dest + a, entry, b + 1);
+  return true;
+}
+
+bool joinWide(wchar16* dest, const wchar16* prefix, const wchar16* entry) {
+  size_t a = wideLength(prefix), b = wideLength(entry);
+  if (a + b >= kNameSize) return false;
+  wideCopy(dest, prefix, kNameSize);
+  wideAppend(dest, entry, kNameSize);
+  return true;
+}
+
+const wchar16* wideOrNull(const wchar16* name) { return name[0] ? name : nullptr; }
+
+}  // namespace
+
+// Steps taken at the end of a volume's data or at an end block that announces another
+// volume: on failure the run stops with a warning.
+bool Extractor::switchAtEnd(ArchiveReader& archive, bool fromEndBlock) {
+  if (!archive.SwitchVolume(nullptr, command)) {
+    SetCode(ExitWarning);
+    return false;
+  }
+  signatureSeen = false;
+  if (fromEndBlock) archive.seekTo(archive.currentBlockPos, plat::kSeekBegin);
+  return true;
+}
+
+bool Extractor::processBlock(ExtractOptions& options, ArchiveReader& archive, int32_t headerSize) {
+  if (headerSize <= 0) {
+    if (!continuesInNextVolume || !archive.isOpen()) return false;
+    if (!switchAtEnd(archive, false)) return false;
+    // The block now current in the new volume is handled below.
+  }
+  switch (archive.currentType) {
+    case kBlockFile:
+      return processFile(options, archive);
+    case kBlockOldAuthenticity:
+    case kBlockSignature:
+      signatureSeen = true;
+      archive.SkipBlock();
+      return true;
+    case kBlockService:
+      if (strcmp(archive.serviceHeader.name, "AV") == 0) signatureSeen = true;
+      if (previousDone)
+        restoreServiceData(options, archive, outName, wideOrNull(outWideName));
+      if (archive.isOpen()) archive.SkipBlock();
+      return archive.isOpen();
+    case kBlockEnd:
+      if ((archive.endHeader.blockFlags & kEndNextVolume) == 0) return false;
+      return switchAtEnd(archive, true);
+    default:
+      archive.SkipBlock();
+      return true;
+  }
+}
+
+bool Extractor::processFolder(ExtractOptions& options, const FileHeader& h, bool extractIt) {
+  if (!extractIt) return true;
+  filesExtracted++;
+  const wchar16* wide = wideOrNull(outWideName);
+  bool created = createFolder(outName, wide, h.attributes) == plat::kFolderCreated;
+  bool existed = false;
+  if (!created) {
+    uint32_t attributes = getAttributes(outName, wide);
+    existed = attributes != plat::kNoAttributes;
+    if (existed && !isFolderAttr(attributes)) {
+      bool skipped = false;
+      prepareOutput(options, nullptr, outName, h.dosTime, h.unpackedSize, &skipped, outWideName);
+      existed = false;
+    }
+    makeParents(outName, wideOrNull(outWideName), true);
+    created = createFolder(outName, wideOrNull(outWideName), h.attributes) == plat::kFolderCreated;
+  }
+  if (created) {
+    previousDone = true;
+  } else if (existed) {
+    setAttributes(outName, wideOrNull(outWideName), h.attributes);
+    previousDone = true;
+  } else {
+    ReportError(LoadText(kTextCannotCreateFolder), outName);
+    SetCode(ExitCreateFailed);
+  }
+  if (previousDone) setFolderTimes(outName, &h.modified, nullptr, nullptr);
+  return true;
+}
+
+// Steps 4 to 7: the entry's name in the ANSI code page, matched, then made safe. A
+// Unicode name that converts into a creatable ANSI name replaces the OEM-derived one.
+bool Extractor::nameEntry(ExtractOptions& options, FileHeader& h, char* entryName,
+                          wchar16* wideEntry, bool* matched) {
+  oemToAnsi(h.name, h.name, sizeof h.name);
+  copyText(entryName, h.name);
+  wideEntry[0] = 0;
+  *matched = MatchEntry(options, h, nullptr, 4) != 0;
+  if (h.blockFlags & kFileUnicodeName) {
+    stripUnsafePrefix(h.unicodeName, wideEntry);
+    char ansi[kNameSize];
+    if (wideToAnsi(wideEntry, ansi, sizeof ansi) && isCreatableName(ansi)) copyText(entryName, ansi);
+  }
+  stripUnsafePrefix(entryName, entryName);
+  return true;
+}
+
+// Step 20: prepares the output; a refused name gets one more try with its bad characters
+// replaced. False when nothing can be written.
+bool Extractor::openOutput(ExtractOptions& options, const FileHeader& h, DiskFile& out) {
+  bool skipped = false;
+  if (prepareOutput(options, &out, outName, h.dosTime, h.unpackedSize, &skipped, outWideName))
+    return true;
+  if (skipped) return false;
+  SetCode(ExitCreateFailed);
+  ReportCreateError(outName);
+  if (isCreatableName(outName)) return false;
+  ReportError("%s", LoadText(1110));
+  replaceBadChars(outName, true);
+  makeParents(outName, nullptr, true);
+  outWideName[0] = 0;
+  if (prepareOutput(options, &out, outName, h.dosTime, h.unpackedSize, &skipped, nullptr))
+    return true;
+  ReportCreateError(outName);
+  return false;
+}
+
+// Steps 23 to 25: the stream is prepared and the data copied or decoded.
+void Extractor::decodeEntry(ArchiveReader& archive, const FileHeader& h, bool writeNothing,
+                            bool decodeOnly, DiskFile& out) {
+  filesProcessed++;
+  packedRead = unpackedWritten = 0;
+  unpackedCrc = packedCrc = 0xFFFFFFFFu;
+  bool encrypted = (h.blockFlags & kFileEncrypted) != 0;
+  setupDecryption(encrypted ? h.needVersion : 0, password,
+                  (h.blockFlags & kFileSalt) ? h.salt : nullptr);
+  packedLeft = h.packedSize;
+  attach(&archive, &out);
+  testOnly = writeNothing;
+  skipUnpackedCrc = decodeOnly;
+
+  bool highlyCompressible = static_cast<uint64_t>(h.packedSize) * 2048 <= static_cast<uint64_t>(h.unpackedSize);
+  if (!writeNothing && !archive.brokenHeader && !highlyCompressible &&
+      (h.unpackedSize < 100000000 || archive.length() > h.packedSize))
+    out.presize(h.unpackedSize);
+
+  if ((h.blockFlags & kFileContinuedFromPrevious) == 0) {
+    if (h.packMethod == kMethodStored) {
+      copyStored(*this, h.unpackedSize);
+    } else {
+      decoder.setExpectedSize(h.unpackedSize);
+      decoder.decompress(h.needVersion, (h.blockFlags & kFileSolid) != 0);
+    }
+  }
+  if (archive.isOpen()) archive.SkipBlock();
+}
+
+// Step 26: a CRC mismatch abandons the open output (its DiskFile deletes it); otherwise
+// the time and attributes are restored.
+void Extractor::verifyEntry(const FileHeader& h, const char* entryName, DiskFile& out) {
+  if (unpackedCrc != ~h.dataCrc) {
+    bool encrypted = (h.blockFlags & kFileEncrypted) != 0;
+    ReportError(LoadText(encrypted ? kTextCrcFailedEncrypted : kTextCrcFailed), entryName);
+    SetCode(ExitBadData);
+    return;
+  }
+  out.applyTimes(&h.modified, nullptr, nullptr);
+  out.closeFile();
+  out.applyAttributes(h.attributes);
+  previousDone = true;
+}
+
+bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
+  FileHeader& h = archive.fileHeader;
+  previousDone = false;
+  if (signatureSeen) return false;
+
+  char entryName[kNameSize];
+  wchar16 wideEntry[kNameSize];
+  bool matched = false;
+  nameEntry(options, h, entryName, wideEntry, &matched);
+  if (h.hostSystem <= 2 && (h.attributes & 0x08)) return true;  // volume label
+  if (h.blockFlags & kFileVersionedName) matched = false;
+  if (h.hostSystem >= 3) h.attributes = h.isFolder() ? 0x10 : 0x20;
+
+  continuesInNextVolume = (h.blockFlags & kFileContinuesInNext) != 0;
+  nextVolumeMissing = false;
+  archive.seekTo(archive.nextBlockPos - h.packedSize, plat::kSeekBegin);
+
+  bool decodeOnly = false, writeNothing = false, extractIt = false;
+  DiskFile out;
+  if (!matched) {
+    if (!archive.isSolid) goto done;
+    decodeOnly = true;
+  }
+  if (!AnnounceFile(entryName, decodeOnly)) return false;
+  if ((h.blockFlags & kFileEncrypted) && password[0] == 0 &&
+      !AskPassword(kPasswordForFile, entryName, password, sizeof password)) {
+    WriteError(nullptr);
+    WriteError(LoadText(kTextWrongPassword), entryName);
+    passwordCancelled = true;
+    return false;
+  }
+  if (!joinName(outName, options.destination, entryName)) outName[0] = 0;
+  outWideName[0] = 0;
+  if (wideEntry[0] && !joinWide(outWideName, options.wideDestination, wideEntry)) outWideName[0] = 0;
+
+  extractIt = !decodeOnly && (h.blockFlags & kFileContinuedFromPrevious) == 0;
+  if (h.needVersion != 29 && h.needVersion != 36 && h.packMethod != kMethodStored) {
+    ReportError(LoadText(kTextUnknownMethod), entryName);
+    extractIt = false;
+    SetCode(ExitWarning);
+  }
+  if (h.isFolder()) return processFolder(options, h, extractIt);
+  if (extractIt && !openOutput(options, h, out)) extractIt = false;
+  if (!extractIt && archive.isSolid) decodeOnly = writeNothing = extractIt = true;
+  if (!extractIt) goto done;
+  if (!decodeOnly) {
+    if (out.isStreamDevice()) {
+      ReportError("%s", LoadText(1030));
+      ReportWriteError(outName);
+    }
+    filesExtracted++;
+  }
+  decodeEntry(archive, h, writeNothing, decodeOnly, out);
+  if (!decodeOnly) verifyEntry(h, entryName, out);
+
+done:
+  if (matched) matchedCount++;
+  if (nextVolumeMissing || !archive.isOpen()) return false;
+  if (!extractIt) archive.SkipBlock();
+  return true;
+}

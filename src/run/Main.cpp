@@ -1,0 +1,4 @@
+// The module's entry point.
+#include "run/Entry.h"
+
+int main() { RunModule(); }

@@ -1,0 +1,129 @@
+// The order of a run: the command-line scan, the comment pass, the extraction pass and
+// the install step the front ends share, and the entry's steps from start to exit.
+#include <stdlib.h>
+#include <string.h>
+
+#include "archive/ArchiveReader.h"
+#include "crypt/Crc32.h"
+#include "extract/Extractor.h"
+#include "fsys/Encoding.h"
+#include "fsys/Folders.h"
+#include "platform/Platform.h"
+#include "run/Entry.h"
+#include "run/ExitStatus.h"
+#include "run/RunState.h"
+#include "script/SfxSettings.h"
+#include "ui/FrontEnd.h"
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+void copyBounded(char* dest, const char* src, size_t size) {
+  size_t n = strnlen(src, size - 1);
+  memcpy(dest, src, n);
+  dest[n] = 0;
+}
+
+// Finds the first silent switch outside double quotes: "/s" anywhere, "-s" at the start
+// or after a blank, followed by the end of the text or a blank.
+bool hasSilentSwitch(const char* tail) {
+  int quotes = 0;
+  for (int i = 0; tail[i]; i++) {
+    if (tail[i] == '"') {
+      quotes++;
+      continue;
+    }
+    if (quotes % 2) continue;
+    bool opens = tail[i] == '/' || (tail[i] == '-' && (i == 0 || isBlank(tail[i - 1])));
+    if (!opens) continue;
+    char s = tail[i + 1];
+    char after = s ? tail[i + 2] : 0;
+    if ((s == 's' || s == 'S') && (after == 0 || isBlank(after))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ArchiveComment& Comment() {
+  static ArchiveComment comment;
+  return comment;
+}
+
+void PrepareRun() {
+  BuildCrcTable();
+  ResetExitStatus();
+}
+
+void ScanCommandLine(const char* commandLine) {
+  char* tail = Process().commandTail;
+  tail[0] = 0;
+  const char* p = commandLine;
+  if (*p == '"') {
+    p = strchr(p + 1, '"');
+    if (p == nullptr) return;  // no closing quote: no switch at all
+  }
+  while (*p && !isBlank(*p) && *p != '/') p++;
+  if (*p == 0) return;
+  copyBounded(tail, p, kNameSize);
+  if (hasSilentSwitch(tail)) {
+    SfxSettings().silentLevel = 1;
+    SfxSettings().silentFromCommandLine = true;
+  }
+  const char* q = tail;
+  while (isBlank(*q)) q++;
+  if (*q == 0) tail[0] = 0;
+}
+
+void ReadArchiveComment(const char* archiveName, char** text, int32_t* length) {
+  PrepareRun();
+  ArchiveReader archive;
+  if (!archive.OpenArchive(archiveName, nullptr)) return;
+  // The comment reader attaches here; until then every archive reads as having none.
+  (void)text;
+  (void)length;
+  archive.closeFile();
+}
+
+void RunExtraction(const char* archiveName) {
+  PrepareRun();
+  ExtractOptions options;
+  options.command = 'X';
+  options.fileMasks.AddName("*", nullptr);
+  options.AddArchive(archiveName, nullptr);
+  options.restoreSecurity = true;
+  Extractor extractor;
+  extractor.Run(options);
+}
+
+bool RunInstall(const char* destination, void* window) {
+  (void)window;
+  makeParents(destination, nullptr, false);
+  if (!plat::setCurrentDirectory(destination)) {
+    SetCode(ExitWarning);
+    return false;
+  }
+  RunExtraction(Process().moduleFileName);
+  return true;
+}
+
+void RunModule() {
+  buildLeadByteTable();
+  ScanCommandLine(plat::commandLine());
+  ProcessState& process = Process();
+  plat::moduleFileName(process.moduleFileName, sizeof process.moduleFileName);
+  plat::setEnv("sfxname", process.moduleFileName);
+
+  FrontEnd& frontEnd = CreateFrontEnd();
+  setActiveUi(&frontEnd);
+  frontEnd.initialize();
+  frontEnd.runStartDialog();
+  frontEnd.shutdown();
+
+  secureWipe(process.runPassword, sizeof process.runPassword);
+  if (Comment().length > 0) free(Comment().text);
+  if (ExitStatus().code == ExitOk && process.runState != kRunActive) SetCode(ExitUserBreak);
+  process.runState = kRunClosing;
+  plat::exitProcess(ExitStatus().code);
+}
