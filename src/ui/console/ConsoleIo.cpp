@@ -1,0 +1,113 @@
+// Line input with end-of-input and break handling, echo-free secrets, cleaned output.
+#include "ui/console/ConsoleIo.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "ui/console/ConsoleBreak.h"
+
+ConsoleIo::ConsoleIo(int inputFd, int outputFd, bool inputIsTerminal, bool outputIsTerminal)
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      inputIsTerminal_(inputIsTerminal),
+      outputIsTerminal_(outputIsTerminal) {}
+
+ConsoleIo::~ConsoleIo() {
+  if (ownedFd_ >= 0) close(ownedFd_);
+}
+
+void ConsoleIo::openStandard() {
+  // Scripted answers on standard input win over the terminal: an installer run as
+  // "installer < answers" from an interactive shell must not wait on the keyboard.
+  if (fcntl(STDIN_FILENO, F_GETFL) != -1) {
+    inputFd_ = STDIN_FILENO;
+    inputIsTerminal_ = isatty(STDIN_FILENO) != 0;
+  } else {
+    ownedFd_ = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    inputFd_ = ownedFd_;
+    inputIsTerminal_ = ownedFd_ >= 0;
+  }
+  outputFd_ = STDERR_FILENO;
+  outputIsTerminal_ = isatty(STDERR_FILENO) != 0;
+}
+
+int ConsoleIo::readByte(char* byte) {
+  for (;;) {
+    ssize_t n = read(inputFd_, byte, 1);
+    if (n == 1) return 1;
+    if (n < 0 && errno == EINTR && !BreakRequested()) continue;
+    return 0;
+  }
+}
+
+bool ConsoleIo::readLine(char* line, size_t capacity) {
+  if (capacity == 0) return false;
+  line[0] = 0;
+  if (BreakRequested()) return false;
+  size_t length = 0;
+  bool gotAny = false;
+  char c;
+  while (readByte(&c) == 1) {
+    gotAny = true;
+    if (c == '\n') break;
+    if (length + 1 < capacity) line[length++] = c;
+  }
+  if (length > 0 && line[length - 1] == '\r') length--;
+  line[length] = 0;
+  if (BreakRequested()) {
+    secureWipe(line, capacity);
+    return false;
+  }
+  return gotAny;
+}
+
+bool ConsoleIo::readSecret(const char* prompt, char* line, size_t capacity) {
+  struct termios saved;
+  bool echoOff = false;
+  if (inputIsTerminal_ && tcgetattr(inputFd_, &saved) == 0) {
+    struct termios quiet = saved;
+    quiet.c_lflag &= ~(tcflag_t)(ECHO | ECHOE | ECHOK);
+    echoOff = tcsetattr(inputFd_, TCSAFLUSH, &quiet) == 0;
+  }
+  printText(prompt);
+  bool ok = readLine(line, capacity);
+  if (echoOff) {
+    tcsetattr(inputFd_, TCSANOW, &saved);
+    writeRaw("\n");  // the typed Enter was not echoed
+  }
+  return ok;
+}
+
+void ConsoleIo::writeAll(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(outputFd_, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nowhere to show it: dropped, as a message without a window
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void ConsoleIo::print(const char* format, ...) {
+  char text[4096];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  MakePrintable(text);
+  writeAll(text, strlen(text));
+}
+
+void ConsoleIo::printText(const char* text) { print("%s", text); }
+
+void ConsoleIo::writeRaw(const char* text) { writeAll(text, strlen(text)); }
+
+void MakePrintable(char* text) {
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
+    if ((*p < 0x20 && *p != '\n' && *p != '\t') || *p == 0x7F) *p = '?';
+}

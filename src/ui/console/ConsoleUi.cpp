@@ -1,0 +1,181 @@
+// The prompts of the terminal front end and its message lines.
+#include "ui/console/ConsoleUi.h"
+
+#include <string.h>
+#include <strings.h>
+
+#include "run/RunState.h"
+#include "ui/Text.h"
+#include "ui/console/ConsoleBreak.h"
+#include "ui/console/ReplaceDetails.h"
+
+namespace {
+
+constexpr size_t kRenameLength = 79;
+
+struct Choice {
+  const char* letter;
+  const char* word;
+  int result;
+};
+
+// The answer's choice, by its letter or its whole word (case ignored), or -1.
+int matchChoice(const char* answer, const Choice* choices, int count) {
+  while (*answer == ' ' || *answer == '\t') answer++;
+  char word[16];
+  size_t n = strlen(answer);
+  while (n > 0 && (answer[n - 1] == ' ' || answer[n - 1] == '\t')) n--;
+  if (n == 0 || n >= sizeof word) return -1;
+  memcpy(word, answer, n);
+  word[n] = 0;
+  for (int i = 0; i < count; i++)
+    if (strcasecmp(word, choices[i].letter) == 0 || strcasecmp(word, choices[i].word) == 0)
+      return choices[i].result;
+  return -1;
+}
+
+// Asks until an answer matches; the end of input (or a break) gives onEnd.
+int askChoice(ConsoleIo& io, const char* question, const Choice* choices, int count,
+              int onEnd) {
+  for (;;) {
+    io.printText(question);
+    char answer[64];
+    if (!io.readLine(answer, sizeof answer)) {
+      io.writeRaw("\n");
+      return onEnd;
+    }
+    int result = matchChoice(answer, choices, count);
+    if (result >= 0) return result;
+  }
+}
+
+// Cuts text to at most limit bytes without splitting a UTF-8 sequence.
+void cutUtf8(char* text, size_t limit) {
+  if (strlen(text) <= limit) return;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) end--;
+  text[end] = 0;
+}
+
+void copyBounded(char* dest, size_t destSize, const char* src) {
+  size_t n = strlen(src);
+  if (n >= destSize) n = destSize - 1;
+  memcpy(dest, src, n);
+  dest[n] = 0;
+}
+
+// A name as the user knows it on this system: the module builds names with backslashes.
+void nativeName(const char* name, char* out, size_t capacity) {
+  copyBounded(out, capacity, name);
+  for (char* p = out; *p; ++p)
+    if (*p == '\\') *p = '/';
+}
+
+}  // namespace
+
+bool ConsoleUi::promptPassword(const char* name, char* password) {
+  progress_.hide();
+  io_.print("Enter password for the encrypted file:\n  %s\n", name);
+  if (io_.readSecret("Password: ", password, kPasswordSize)) return true;
+  secureWipe(password, kPasswordSize);
+  if (!io_.inputIsTerminal()) io_.writeRaw("\n");  // a terminal got its line end already
+  return false;
+}
+
+bool ConsoleUi::promptNextVolume(char* name) {
+  progress_.hide();
+  io_.print("%s\nYou need to have the following volume to continue extraction:\n  %s\n",
+            LoadText(kTextNextVolume), name);
+  io_.printText("Press Enter to use it, type another name, or q to cancel: ");
+  char answer[kNameSize];
+  if (!io_.readLine(answer, sizeof answer)) {
+    io_.writeRaw("\n");
+    return false;
+  }
+  if (strcasecmp(answer, "q") == 0) return false;
+  if (answer[0] != 0) copyBounded(name, kNameSize, answer);
+  return true;
+}
+
+ReplaceChoice ConsoleUi::promptReplace(const char* name, uint64_t newSize, uint32_t newDosTime) {
+  static const Choice kChoices[] = {
+      {"y", "yes", kReplaceYes},       {"n", "no", kReplaceNo},
+      {"a", "all", kReplaceYesAll},    {"e", "never", kReplaceNoAll},
+      {"r", "rename", kReplaceRename}, {"c", "cancel", kReplaceCancel},
+  };
+  progress_.hide();
+  char shown[kNameSize];
+  nativeName(name, shown, sizeof shown);
+  io_.print("The following file already exists\n  %s\n", shown);
+  const ReplaceDetails details = DescribeReplace(name, newSize, newDosTime);
+  if (details.found)
+    io_.print("Would you like to replace the existing file\n%s\nwith this one ?\n%s\n",
+              details.existing, details.incoming);
+  else
+    io_.printText("Would you like to replace the existing file with this one ?\n");
+  return static_cast<ReplaceChoice>(
+      askChoice(io_, "[Y]es, [N]o, [A]ll, N[e]ver, [R]ename, [C]ancel ? ", kChoices,
+                sizeof kChoices / sizeof kChoices[0], kReplaceCancel));
+}
+
+bool ConsoleUi::promptRename(char* name) {
+  char shown[kNameSize];
+  nativeName(name, shown, sizeof shown);
+  io_.print("Rename file\n  %s\nto: ", shown);
+  char answer[kNameSize];
+  if (!io_.readLine(answer, sizeof answer)) {
+    io_.writeRaw("\n");
+    return false;
+  }
+  if (answer[0] == 0) return false;
+  cutUtf8(answer, kRenameLength);
+  copyBounded(name, kRenameLength + 1, answer);
+  return true;
+}
+
+bool ConsoleUi::promptWriteRetry(const char* message) {
+  static const Choice kChoices[] = {{"r", "retry", 1}, {"c", "cancel", 0}};
+  progress_.hide();
+  io_.print("%s: %s\n", LoadText(kTextError), message);
+  return askChoice(io_, "[R]etry or [C]ancel ? ", kChoices, 2, 0) == 1;
+}
+
+void ConsoleUi::appendMessage(bool isError, const char* text) {
+  progress_.hide();
+  const bool colour = isError && io_.outputIsTerminal();
+  if (colour) io_.writeRaw("\033[1;31m");
+  io_.printText(text);
+  if (colour) io_.writeRaw("\033[0m");
+  io_.writeRaw("\n");
+  messagesWritten_ = true;
+  progress_.restore();
+}
+
+void ConsoleUi::setProgress(int percent) { progress_.set(percent); }
+
+void ConsoleUi::pumpOneMessage() {
+  // Where the dialog's Cancel handler would run during extraction.
+  if (BreakRequested() && Process().runState == kRunActive)
+    Process().runState = kRunCancelled;
+  progress_.restore();
+}
+
+void ConsoleUi::finishAfterFatalError() { progress_.end(); }
+
+void ConsoleUi::showText(const char* text) {
+  progress_.hide();
+  io_.printText(text);
+  io_.writeRaw("\n");
+}
+
+bool ConsoleUi::promptDestination(char* folder) {
+  progress_.hide();
+  io_.print("Destination folder [%s]: ", folder);
+  char answer[kNameSize];
+  if (!io_.readLine(answer, sizeof answer)) {
+    io_.writeRaw("\n");
+    return false;
+  }
+  if (answer[0] != 0) copyBounded(folder, kNameSize, answer);
+  return true;
+}
