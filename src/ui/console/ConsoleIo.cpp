@@ -66,6 +66,16 @@ bool ConsoleIo::readLine(char* line, size_t capacity) {
   return gotAny;
 }
 
+bool ConsoleIo::readAnswer(char* line, size_t capacity) {
+  bool ok = readLine(line, capacity);
+  // A terminal echoes what was typed; scripted answers are shown so that the transcript
+  // reads like a session (and the next line does not join the question).
+  // An end of input or a break leaves the cursor on the question's line either way.
+  if (ok && !inputIsTerminal_) printText(line);
+  if (!ok || !inputIsTerminal_) writeRaw("\n");
+  return ok;
+}
+
 bool ConsoleIo::readSecret(const char* prompt, char* line, size_t capacity) {
   struct termios saved;
   bool echoOff = false;
@@ -76,10 +86,8 @@ bool ConsoleIo::readSecret(const char* prompt, char* line, size_t capacity) {
   }
   printText(prompt);
   bool ok = readLine(line, capacity);
-  if (echoOff) {
-    tcsetattr(inputFd_, TCSANOW, &saved);
-    writeRaw("\n");  // the typed Enter was not echoed
-  }
+  if (echoOff) tcsetattr(inputFd_, TCSANOW, &saved);
+  if (echoOff || !inputIsTerminal_) writeRaw("\n");  // the line end was not echoed
   return ok;
 }
 

@@ -29,8 +29,11 @@ class ConsoleIo {
   // the part of a longer line that does not fit is read and dropped. False at the end of
   // input, on a read error, or when a break (Ctrl+C) interrupted the read.
   bool readLine(char* line, size_t capacity);
+  // readLine for a question: a scripted answer (input not a terminal) is written after
+  // the question with its line end, as a terminal would have echoed it.
+  bool readAnswer(char* line, size_t capacity);
   // As readLine, with echo turned off while reading when the input is a terminal; the
-  // prompt is written after echo is off, and the typed line end is echoed afterwards.
+  // prompt is written after echo is off, and a line end follows the answer.
   bool readSecret(const char* prompt, char* line, size_t capacity);
 
   // Formatted text; the result (at most 4095 bytes) is cleaned of control characters.

@@ -40,10 +40,7 @@ int askChoice(ConsoleIo& io, const char* question, const Choice* choices, int co
   for (;;) {
     io.printText(question);
     char answer[64];
-    if (!io.readLine(answer, sizeof answer)) {
-      io.writeRaw("\n");
-      return onEnd;
-    }
+    if (!io.readAnswer(answer, sizeof answer)) return onEnd;
     int result = matchChoice(answer, choices, count);
     if (result >= 0) return result;
   }
@@ -78,7 +75,6 @@ bool ConsoleUi::promptPassword(const char* name, char* password) {
   io_.print("Enter password for the encrypted file:\n  %s\n", name);
   if (io_.readSecret("Password: ", password, kPasswordSize)) return true;
   secureWipe(password, kPasswordSize);
-  if (!io_.inputIsTerminal()) io_.writeRaw("\n");  // a terminal got its line end already
   return false;
 }
 
@@ -88,10 +84,7 @@ bool ConsoleUi::promptNextVolume(char* name) {
             LoadText(kTextNextVolume), name);
   io_.printText("Press Enter to use it, type another name, or q to cancel: ");
   char answer[kNameSize];
-  if (!io_.readLine(answer, sizeof answer)) {
-    io_.writeRaw("\n");
-    return false;
-  }
+  if (!io_.readAnswer(answer, sizeof answer)) return false;
   if (strcasecmp(answer, "q") == 0) return false;
   if (answer[0] != 0) copyBounded(name, kNameSize, answer);
   return true;
@@ -123,10 +116,7 @@ bool ConsoleUi::promptRename(char* name) {
   nativeName(name, shown, sizeof shown);
   io_.print("Rename file\n  %s\nto: ", shown);
   char answer[kNameSize];
-  if (!io_.readLine(answer, sizeof answer)) {
-    io_.writeRaw("\n");
-    return false;
-  }
+  if (!io_.readAnswer(answer, sizeof answer)) return false;
   if (answer[0] == 0) return false;
   cutUtf8(answer, kRenameLength);
   copyBounded(name, kRenameLength + 1, answer);
@@ -172,10 +162,7 @@ bool ConsoleUi::promptDestination(char* folder) {
   progress_.hide();
   io_.print("Destination folder [%s]: ", folder);
   char answer[kNameSize];
-  if (!io_.readLine(answer, sizeof answer)) {
-    io_.writeRaw("\n");
-    return false;
-  }
+  if (!io_.readAnswer(answer, sizeof answer)) return false;
   if (answer[0] != 0) copyBounded(folder, kNameSize, answer);
   return true;
 }
