@@ -1,0 +1,259 @@
+// vokpack: the command line of the archive writer and installer builder. Parses the
+// options, collects the entries and hands them to the writer library.
+#include <errno.h>
+#include <getopt.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "InstallerGlue.h"
+#include "SourceTree.h"
+#include "TimeStamps.h"
+#include "VolumeNaming.h"
+#include "VolumeTarget.h"
+
+using namespace vokpack;
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitIo = 2;
+
+const char kHelp[] =
+    "Usage:\n"
+    "  vokpack create [options] -o OUT.vok PATH...\n"
+    "  vokpack sfx --sfx MODULE [--texts FILE] [options] -o SETUP PATH...\n"
+    "\n"
+    "Makes an archive (create) or an installer (sfx: the module, an optional block of\n"
+    "replacement texts and the archive in one file) from files and folders. Folders are\n"
+    "added with their contents; a PATH is stored under its last name part, and PATH/.\n"
+    "stores a folder's contents without the folder itself. Data is stored uncompressed.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output NAME        the archive or installer to write (required)\n"
+    "      --sfx MODULE         the self-extracting module (sfx only)\n"
+    "      --texts FILE         replacement texts placed between module and archive (sfx only)\n"
+    "      --solid              mark the archive solid\n"
+    "      --volume-size N      split into volumes of at most N bytes; suffixes k, m, g\n"
+    "                           multiply by 1024, 1024^2, 1024^3\n"
+    "      --new-naming         volumes named name.part1.vok, name.part2.vok, ... (default)\n"
+    "      --old-naming         volumes named name.vok, name.v00, name.v01, ...\n"
+    "      --unicode=FORM       non-ASCII names as utf8 (default) or compressed\n"
+    "      --times=SET          times to store: m (modification, default), mc (and\n"
+    "                           creation), mca (and last access)\n"
+    "      --comment FILE       store FILE as the archive comment (the installer script)\n"
+    "      --comment-unicode    store the comment (UTF-8 in FILE) as 16-bit characters\n"
+    "      --exclude PATTERN    leave out names matching PATTERN (* and ?); repeatable\n"
+    "  -q, --quiet              no summary line\n"
+    "  -h, --help               this text\n"
+    "\n"
+    "Exit codes: 0 done, 1 usage error, 2 input/output error.\n";
+
+struct Settings {
+  std::string command;
+  std::string output;
+  std::optional<std::string> module;
+  std::optional<std::string> texts;
+  std::optional<std::string> comment;
+  bool commentUnicode = false;
+  bool quiet = false;
+  WriterOptions writer;
+  CollectOptions collect;
+  std::vector<std::string> paths;
+};
+
+int usageError(const std::string& message) {
+  fprintf(stderr, "vokpack: %s\nTry 'vokpack --help'.\n", message.c_str());
+  return kExitUsage;
+}
+
+int report(const WriterError& e) {
+  fprintf(stderr, "vokpack: %s\n", e.message.c_str());
+  return e.kind == WriterError::kUsage ? kExitUsage : kExitIo;
+}
+
+bool parseSize(const char* text, uint64_t& size) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long n = strtoull(text, &end, 10);
+  if (errno || end == text || text[0] == '-') return false;
+  uint64_t unit = 1;
+  if (*end) {
+    switch (*end | 0x20) {
+      case 'k': unit = 1ull << 10; break;
+      case 'm': unit = 1ull << 20; break;
+      case 'g': unit = 1ull << 30; break;
+      default: return false;
+    }
+    if (end[1]) return false;
+  }
+  if (n > UINT64_MAX / unit) return false;
+  size = n * unit;
+  return size > 0;
+}
+
+WriterError readFile(const std::string& name, Bytes& out) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return WriterError::io("cannot open " + name + ": " + strerror(errno));
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) return WriterError::io("cannot read " + name);
+  return {};
+}
+
+enum LongOnly { kSfx = 256, kTexts, kSolid, kVolumeSize, kNewNaming, kOldNaming, kUnicode, kTimes, kComment,
+                kCommentUnicode, kExclude };
+
+int parse(int argc, char** argv, Settings& s) {
+  if (argc < 2) return usageError("no command given");
+  s.command = argv[1];
+  if (s.command == "-h" || s.command == "--help" || s.command == "help") {
+    fputs(kHelp, stdout);
+    exit(kExitOk);
+  }
+  if (s.command != "create" && s.command != "sfx") return usageError("unknown command: " + s.command);
+  static const option kOptions[] = {
+      {"output", required_argument, nullptr, 'o'},     {"sfx", required_argument, nullptr, kSfx},
+      {"texts", required_argument, nullptr, kTexts},   {"solid", no_argument, nullptr, kSolid},
+      {"volume-size", required_argument, nullptr, kVolumeSize},
+      {"new-naming", no_argument, nullptr, kNewNaming}, {"old-naming", no_argument, nullptr, kOldNaming},
+      {"unicode", required_argument, nullptr, kUnicode}, {"times", required_argument, nullptr, kTimes},
+      {"comment", required_argument, nullptr, kComment},
+      {"comment-unicode", no_argument, nullptr, kCommentUnicode},
+      {"exclude", required_argument, nullptr, kExclude}, {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},              {nullptr, 0, nullptr, 0}};
+  optind = 2;
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, ":o:qh", kOptions, nullptr)) != -1;) {
+    const std::string arg = optarg ? optarg : "";
+    switch (c) {
+      case 'o': s.output = arg; break;
+      case 'q': s.quiet = true; break;
+      case 'h': fputs(kHelp, stdout); exit(kExitOk);
+      case kSfx: s.module = arg; break;
+      case kTexts: s.texts = arg; break;
+      case kSolid: s.writer.solid = true; break;
+      case kVolumeSize:
+        if (!parseSize(optarg, s.writer.volumeSize)) return usageError("bad volume size: " + arg);
+        break;
+      case kNewNaming: s.writer.newNaming = true; break;
+      case kOldNaming: s.writer.newNaming = false; break;
+      case kUnicode:
+        if (arg == "utf8") s.writer.unicodeForm = NameForm::kUtf8;
+        else if (arg == "compressed") s.writer.unicodeForm = NameForm::kCompressed;
+        else return usageError("--unicode takes utf8 or compressed, not " + arg);
+        break;
+      case kTimes:
+        if (arg != "m" && arg != "mc" && arg != "mca") return usageError("--times takes m, mc or mca, not " + arg);
+        s.writer.storeCreated = arg.size() >= 2;
+        s.writer.storeAccessed = arg.size() == 3;
+        break;
+      case kComment: s.comment = arg; break;
+      case kCommentUnicode: s.commentUnicode = true; break;
+      case kExclude: s.collect.excludes.push_back(arg); break;
+      case ':': return usageError(std::string("option needs a value: ") + argv[optind - 1]);
+      default: return usageError(std::string("unknown option: ") + argv[optind - 1]);
+    }
+  }
+  for (int i = optind; i < argc; ++i) s.paths.push_back(argv[i]);
+  if (s.output.empty()) return usageError("no output given (-o NAME)");
+  if (s.paths.empty()) return usageError("nothing to add: give files or folders");
+  if (s.command == "sfx" && !s.module) return usageError("sfx needs --sfx MODULE");
+  if (s.command == "create" && (s.module || s.texts)) return usageError("--sfx and --texts belong to the sfx command");
+  if (s.commentUnicode && !s.comment) return usageError("--comment-unicode needs --comment FILE");
+  return kExitOk;
+}
+
+// The first volume's name: the output itself, or name.part1.vok for a new-naming set.
+std::string firstVolumeName(const Settings& s) {
+  if (s.command == "sfx" || s.writer.volumeSize == 0 || !s.writer.newNaming) return s.output;
+  return firstNewNamingVolume(s.output);
+}
+
+// Entries that are one of the files about to be written (an old archive inside a
+// folder being added) are left out.
+void dropOutputs(const std::vector<std::string>& outputs, std::vector<Entry>& entries,
+                 std::vector<std::string>& warnings) {
+  std::vector<std::pair<dev_t, ino_t>> ids;
+  for (const std::string& name : outputs) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0) ids.emplace_back(st.st_dev, st.st_ino);
+  }
+  std::vector<Entry> kept;
+  for (Entry& e : entries) {
+    struct stat st {};
+    const bool isOutput = !e.folder && !e.sourcePath.empty() && stat(e.sourcePath.c_str(), &st) == 0 &&
+                          std::find(ids.begin(), ids.end(), std::make_pair(st.st_dev, st.st_ino)) != ids.end();
+    if (isOutput)
+      warnings.push_back("left out (it is an output of this run): " + e.sourcePath);
+    else
+      kept.push_back(std::move(e));
+  }
+  entries = std::move(kept);
+}
+
+int run(Settings& s) {
+  if (s.module) {
+    Bytes module;
+    if (WriterError e = readFile(*s.module, module)) return report(e);
+    std::optional<Bytes> texts;
+    if (s.texts) {
+      texts.emplace();
+      if (WriterError e = readFile(*s.texts, *texts)) return report(e);
+    }
+    if (WriterError e = installerPrefix(module, texts, s.writer.prefix)) return report(e);
+  }
+  const std::string first = firstVolumeName(s);
+  std::vector<std::string> names;
+  if (s.writer.volumeSize > 0)
+    if (WriterError e = volumeNames(first, !s.writer.newNaming, 2, names)) return report(e);
+
+  ArchiveWriter writer(s.writer);
+  if (s.comment) {
+    Bytes text;
+    if (WriterError e = readFile(*s.comment, text)) return report(e);
+    Comment comment;
+    comment.text.assign(text.begin(), text.end());
+    comment.unicode = s.commentUnicode;
+    comment.time = localTimeOf(time(nullptr), 0);
+    writer.setComment(comment);
+  }
+  std::vector<Entry> entries;
+  std::vector<std::string> warnings;
+  WriterError collected = collectEntries(s.paths, s.collect, entries, warnings);
+  if (!collected) {
+    uint64_t total = 0;
+    for (const Entry& e : entries) total += e.size;
+    const uint64_t estimate = s.writer.volumeSize ? std::min<uint64_t>(total / s.writer.volumeSize + 2, 100000) : 1;
+    volumeNames(first, !s.writer.newNaming, unsigned(estimate), names);
+    dropOutputs(names, entries, warnings);
+  }
+  for (const std::string& w : warnings) fprintf(stderr, "vokpack: warning: %s\n", w.c_str());
+  if (collected) return report(collected);
+  for (const Entry& e : entries) writer.add(e);
+
+  FileVolumes target(first, !s.writer.newNaming, s.command == "sfx");
+  if (WriterError e = writer.write(target)) return report(e);
+  if (!s.quiet)
+    printf("vokpack: wrote %s (%zu entries, %u volume%s)\n", first.c_str(), entries.size(), writer.volumeCount(),
+           writer.volumeCount() == 1 ? "" : "s");
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings settings;
+  if (int code = parse(argc, argv, settings)) return code;
+  return run(settings);
+}

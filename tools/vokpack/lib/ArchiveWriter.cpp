@@ -1,0 +1,322 @@
+// The archive writer: turns entries into file blocks, then lays the blocks out over
+// one archive or a set of volumes. A block whose data does not fit in the current
+// volume is split; every part but the last carries the CRC-32 of its own bytes, the
+// last one the CRC-32 of the whole file, which is what the reader checks.
+#include "ArchiveWriter.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "TextForms.h"
+#include "TimeStamps.h"
+#include "crypt/Crc32.h"
+
+namespace vokpack {
+
+namespace {
+
+// Stored entries of every kind say 29: the layouts written here (service blocks,
+// extended times, Unicode names, 64-bit sizes) are those of format version 29, and the
+// reader checks the packed CRC of split parts only for versions of 20 and above.
+constexpr uint8_t kNeedVersion = 29;
+constexpr size_t kMaxNameChars = 1023;
+constexpr size_t kMaxNameField = 4095;
+constexpr size_t kCopyBuffer = 1 << 20;
+
+class MemorySource : public DataSource {
+ public:
+  explicit MemorySource(Bytes data) : data_(std::move(data)) {}
+  WriterError open() override {
+    pos_ = 0;
+    return {};
+  }
+  WriterError read(uint8_t* out, size_t size, size_t& got) override {
+    got = std::min(size, data_.size() - pos_);
+    std::copy(data_.begin() + pos_, data_.begin() + pos_ + got, out);
+    pos_ += got;
+    return {};
+  }
+
+ private:
+  Bytes data_;
+  size_t pos_ = 0;
+};
+
+class FileSource : public DataSource {
+ public:
+  explicit FileSource(std::string path) : path_(std::move(path)) {}
+  ~FileSource() override {
+    if (file_) fclose(file_);
+  }
+  WriterError open() override {
+    if (file_) fclose(file_);
+    file_ = fopen(path_.c_str(), "rb");
+    if (!file_) return WriterError::io("cannot open " + path_ + ": " + strerror(errno));
+    return {};
+  }
+  WriterError read(uint8_t* out, size_t size, size_t& got) override {
+    got = fread(out, 1, size, file_);
+    if (got < size && ferror(file_)) return WriterError::io("cannot read " + path_ + ": " + strerror(errno));
+    return {};
+  }
+
+ private:
+  std::string path_;
+  FILE* file_ = nullptr;
+};
+
+// Splits a name into its parts, dropping empty and "." parts.
+WriterError splitName(const std::string& name, std::vector<std::string>& parts) {
+  std::string part;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && name[i] != '/' && name[i] != '\\') {
+      part += name[i];
+      continue;
+    }
+    if (part == "..") return WriterError::usage("name climbs out of the archive: " + name);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    part.clear();
+  }
+  if (parts.empty()) return WriterError::usage("empty entry name: \"" + name + "\"");
+  return {};
+}
+
+ExtTime optionalTime(bool wanted, const TimeValue& t) {
+  return wanted && t.present() ? extTimeOf(t) : ExtTime{};
+}
+
+}  // namespace
+
+std::shared_ptr<DataSource> memorySource(Bytes data) { return std::make_shared<MemorySource>(std::move(data)); }
+std::shared_ptr<DataSource> fileSource(std::string path) { return std::make_shared<FileSource>(std::move(path)); }
+
+Entry memoryFile(const std::string& name, const Bytes& data, const TimeValue& modified) {
+  Entry e;
+  e.name = name;
+  e.size = data.size();
+  e.modified = modified;
+  e.data = memorySource(data);
+  return e;
+}
+
+Entry memoryFolder(const std::string& name, const TimeValue& modified) {
+  Entry e;
+  e.name = name;
+  e.folder = true;
+  e.attributes = kAttrDirectory;
+  e.modified = modified;
+  return e;
+}
+
+WriterError nameFieldOf(const std::string& name, NameForm form, Bytes& field, uint16_t& flags) {
+  std::vector<std::string> parts;
+  if (WriterError e = splitName(name, parts)) return e;
+  std::string joined;
+  for (const std::string& p : parts) joined += (joined.empty() ? "" : "\\") + p;
+  const std::optional<std::u16string> wide = utf8ToUtf16(joined);
+  if (!wide) return WriterError::usage("name is not valid UTF-8: " + name);
+  if (wide->find(u'\0') != std::u16string::npos) return WriterError::usage("name holds a zero character: " + name);
+  flags = 0;
+  if (isPlainAscii(*wide)) {
+    field = bytesOf(joined);
+  } else {
+    flags = kFileUnicode;
+    field = form == NameForm::kUtf8 ? utf8NameField(*wide) : compressedNameField(toOem(*wide), *wide);
+  }
+  if (wide->size() > kMaxNameChars || field.size() > kMaxNameField)
+    return WriterError::usage("name longer than 1023 characters: " + name);
+  return {};
+}
+
+struct ArchiveWriter::Item {
+  FileBlock header;  // every field but the part's packed size, dataCrc and volume flags
+  uint64_t size = 0;
+  std::shared_ptr<DataSource> data;
+  std::string label;
+};
+
+ArchiveWriter::ArchiveWriter(WriterOptions options) : options_(std::move(options)) {}
+
+WriterError ArchiveWriter::makeItems(std::vector<Item>& items) const {
+  if (comment_) {
+    Item item;
+    item.label = "the comment";
+    item.header.blockType = kServiceBlock;
+    item.header.name = bytesOf("CMT");
+    item.header.dosTime = comment_->time.present() ? dosTimeOf(comment_->time) : 0;
+    Bytes data;
+    if (comment_->unicode) {
+      const std::optional<std::u16string> wide = utf8ToUtf16(comment_->text);
+      if (!wide) return WriterError::usage("the comment is not valid UTF-8");
+      for (char16_t u : *wide) put16(data, u);
+      item.header.attributes = 1;
+    } else {
+      data = bytesOf(comment_->text);
+    }
+    item.size = data.size();
+    item.data = memorySource(std::move(data));
+    items.push_back(std::move(item));
+  }
+  bool firstFile = true;
+  for (const Entry& entry : entries_) {
+    Item item;
+    item.label = entry.name;
+    FileBlock& h = item.header;
+    if (WriterError e = nameFieldOf(entry.name, options_.unicodeForm, h.name, h.flags)) return e;
+    if (entry.folder) h.flags |= kFileDirectory;
+    if (options_.solid && !firstFile) h.flags |= kFileSolid;
+    firstFile = false;
+    h.dosTime = dosTimeOf(entry.modified);
+    h.attributes = entry.attributes;
+    ExtTimes times;
+    times.modified = extTimeOf(entry.modified);
+    times.created = optionalTime(options_.storeCreated, entry.created);
+    times.accessed = optionalTime(options_.storeAccessed, entry.accessed);
+    h.extTimes = encodeExtTimes(times);
+    item.size = entry.folder ? 0 : entry.size;
+    h.largeSizes = needsLargeSizes(item.size);
+    item.data = entry.data;
+    items.push_back(std::move(item));
+  }
+  return {};
+}
+
+// One write: the current volume, its budget and the running part.
+class ArchiveWriter::Run {
+ public:
+  Run(const WriterOptions& options, VolumeTarget& target)
+      : options_(options), target_(target), buffer_(kCopyBuffer) {}
+
+  WriterError start() { return openVolume(); }
+
+  WriterError put(Item& item) {
+    if (item.data)
+      if (WriterError e = item.data->open()) return e;
+    const size_t headerSize = fileHeaderSize(item.header);
+    uint64_t left = item.size;
+    uint32_t wholeCrc = 0xFFFFFFFF;
+    for (bool first = true;; first = false) {
+      // A part holds its header and at least one byte of data (none for empty entries).
+      if (room() < headerSize + (left > 0 ? 1 : 0)) {
+        if (volumeEmpty_) return WriterError::usage("volume size too small for the header of " + item.label);
+        if (WriterError e = nextVolume()) return e;
+      }
+      if (room() < headerSize + (left > 0 ? 1 : 0))
+        return WriterError::usage("volume size too small for the header of " + item.label);
+      const uint64_t part = std::min(left, room() - headerSize);
+      FileBlock h = item.header;
+      h.flags |= (first ? 0 : kFileFromPrevious) | (part < left ? kFileToNext : 0);
+      h.packedSize = part;
+      h.unpackedSize = item.size;
+      h.needVersion = kNeedVersion;
+      const uint64_t at = sink_->size();
+      Bytes header = buildFileBlock(h);
+      if (WriterError e = sink_->write(header.data(), header.size())) return e;
+      volumeEmpty_ = false;
+      uint32_t partCrc = 0xFFFFFFFF;
+      if (WriterError e = copy(item, part, partCrc, wholeCrc)) return e;
+      left -= part;
+      h.dataCrc = ~(left > 0 ? partCrc : wholeCrc);
+      if (WriterError e = sink_->patch(at, buildFileBlock(h))) return e;
+      if (left == 0) return checkEnd(item);
+      if (WriterError e = nextVolume()) return e;
+    }
+  }
+
+  WriterError end() {
+    if (WriterError e = closeVolume(false)) return e;
+    return {};
+  }
+
+  unsigned volumes() const { return index_ + 1; }
+
+ private:
+  bool inVolumes() const { return options_.volumeSize > 0; }
+  size_t endSize() const { return inVolumes() ? 9 : 7; }
+
+  uint64_t room() const {
+    if (!inVolumes()) return std::numeric_limits<uint64_t>::max();
+    const uint64_t used = sink_->size() + endSize();
+    return used < options_.volumeSize ? options_.volumeSize - used : 0;
+  }
+
+  WriterError openVolume() {
+    if (WriterError e = target_.open(index_, sink_)) return e;
+    Bytes head = index_ == 0 ? options_.prefix : Bytes();
+    putBytes(head, signatureBytes());
+    MainBlock main;
+    if (options_.solid) main.flags |= kMainSolid;
+    if (inVolumes()) main.flags |= kMainVolume | (options_.newNaming ? kMainNewNaming : 0);
+    if (inVolumes() && index_ == 0) main.flags |= kMainFirstVolume;
+    putBytes(head, buildMainBlock(main));
+    volumeEmpty_ = true;
+    return sink_->write(head.data(), head.size());
+  }
+
+  WriterError closeVolume(bool another) {
+    EndBlock end;
+    if (inVolumes()) {
+      end.volumeNumber = uint16_t(index_);
+      if (another) end.flags |= kEndNextVolume;
+    }
+    const Bytes bytes = buildEndBlock(end);
+    if (WriterError e = sink_->write(bytes.data(), bytes.size())) return e;
+    return sink_->finish();
+  }
+
+  WriterError nextVolume() {
+    if (WriterError e = closeVolume(true)) return e;
+    ++index_;
+    return openVolume();
+  }
+
+  WriterError copy(Item& item, uint64_t count, uint32_t& partCrc, uint32_t& wholeCrc) {
+    while (count > 0) {
+      size_t got = 0;
+      if (WriterError e = item.data->read(buffer_.data(), size_t(std::min<uint64_t>(count, buffer_.size())), got))
+        return e;
+      if (got == 0) return WriterError::io(item.label + " became shorter while it was being read");
+      partCrc = UpdateCrc(partCrc, buffer_.data(), got);
+      wholeCrc = UpdateCrc(wholeCrc, buffer_.data(), got);
+      if (WriterError e = sink_->write(buffer_.data(), got)) return e;
+      count -= got;
+    }
+    return {};
+  }
+
+  WriterError checkEnd(Item& item) {
+    if (!item.data) return {};
+    size_t got = 0;
+    uint8_t probe;
+    if (WriterError e = item.data->read(&probe, 1, got)) return e;
+    if (got != 0) return WriterError::io(item.label + " grew while it was being read");
+    return {};
+  }
+
+  const WriterOptions& options_;
+  VolumeTarget& target_;
+  std::unique_ptr<VolumeSink> sink_;
+  unsigned index_ = 0;
+  bool volumeEmpty_ = true;
+  Bytes buffer_;
+};
+
+WriterError ArchiveWriter::write(VolumeTarget& target) {
+  std::vector<Item> items;
+  WriterError e = makeItems(items);
+  if (!e) {
+    Run run(options_, target);
+    e = run.start();
+    for (size_t i = 0; !e && i < items.size(); ++i) e = run.put(items[i]);
+    if (!e) e = run.end();
+    volumeCount_ = run.volumes();
+  }
+  if (e) target.abandon();
+  return e;
+}
+
+}  // namespace vokpack

@@ -1,0 +1,101 @@
+// Writes archives of stored entries: files and folders with times, attributes and
+// Unicode names, an optional comment, the solid flag, and volume sets of a given size
+// with files split across volumes. Everything goes through the block builder.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BlockBuilder.h"
+#include "VolumeTarget.h"
+#include "WriterError.h"
+#include "base/Types.h"
+
+namespace vokpack {
+
+// Supplies an entry's bytes in order. A source that delivers fewer bytes than the
+// entry's size (the file shrank) fails the write.
+class DataSource {
+ public:
+  virtual ~DataSource() = default;
+  virtual WriterError open() = 0;
+  // Up to size bytes; 0 at the end.
+  virtual WriterError read(uint8_t* out, size_t size, size_t& got) = 0;
+};
+
+std::shared_ptr<DataSource> memorySource(Bytes data);
+std::shared_ptr<DataSource> fileSource(std::string path);
+
+// DOS attribute bits the writer uses (host system 2).
+constexpr uint32_t kAttrReadOnly = 0x01;
+constexpr uint32_t kAttrDirectory = 0x10;
+constexpr uint32_t kAttrArchive = 0x20;
+
+struct Entry {
+  std::string name;  // UTF-8 path inside the archive, "/" or "\" between parts
+  bool folder = false;
+  uint64_t size = 0;
+  uint32_t attributes = kAttrArchive;
+  TimeValue modified;
+  TimeValue created;   // stored only when asked for and present
+  TimeValue accessed;  // likewise
+  std::shared_ptr<DataSource> data;
+  std::string sourcePath;  // the file or folder on disk, empty for entries made in memory
+};
+
+Entry memoryFile(const std::string& name, const Bytes& data, const TimeValue& modified);
+Entry memoryFolder(const std::string& name, const TimeValue& modified);
+
+enum class NameForm { kUtf8, kCompressed };
+
+struct Comment {
+  std::string text;      // UTF-8 when unicode is set, else stored byte for byte
+  bool unicode = false;  // store as 16-bit little-endian units, attributes bit 0
+  TimeValue time;        // the block's dosTime
+};
+
+struct WriterOptions {
+  bool solid = false;
+  uint64_t volumeSize = 0;  // bytes per volume file; 0 writes one archive
+  bool newNaming = true;
+  NameForm unicodeForm = NameForm::kUtf8;
+  bool storeCreated = false;
+  bool storeAccessed = false;
+  Bytes prefix;  // bytes in front of the first volume (an installer module), counted in its size
+};
+
+// The stored name field and flags of an entry name: plain when the name is ASCII,
+// otherwise Unicode in the chosen form. Refuses names the reader cannot hold
+// (longer than 1023 characters) and names that climb out of the archive ("..").
+WriterError nameFieldOf(const std::string& name, NameForm form, Bytes& field, uint16_t& flags);
+
+// 64-bit sizes are written from this size up: 32 bits of ones would mean "size not given".
+inline bool needsLargeSizes(uint64_t size) { return size >= 0xFFFFFFFFull; }
+
+class ArchiveWriter {
+ public:
+  explicit ArchiveWriter(WriterOptions options);
+
+  void setComment(const Comment& comment) { comment_ = comment; }
+  void add(const Entry& entry) { entries_.push_back(entry); }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  // Writes the whole archive; on failure the target is abandoned.
+  WriterError write(VolumeTarget& target);
+  unsigned volumeCount() const { return volumeCount_; }
+
+ private:
+  struct Item;
+  class Run;
+
+  WriterError makeItems(std::vector<Item>& items) const;
+
+  WriterOptions options_;
+  std::optional<Comment> comment_;
+  std::vector<Entry> entries_;
+  unsigned volumeCount_ = 0;
+};
+
+}  // namespace vokpack
