@@ -1,0 +1,58 @@
+// "LICENSEDLG": the licence the script asks the user to accept before anything happens.
+#include <windows.h>
+#include <richedit.h>
+#include <stdlib.h>
+
+#include "script/SfxSettings.h"
+#include "ui/win32/CommentViewer.h"
+#include "ui/win32/DialogHook.h"
+#include "ui/win32/FrontEndState.h"
+#include "ui/win32/PromptDialogs.h"
+#include "ui/win32/ResourceIds.h"
+#include "ui/win32/ScriptPhases.h"
+
+namespace {
+
+constexpr LPARAM kLicenseTextLimit = 65536;
+
+INT_PTR onInitDialog(HWND dialog) {
+  if (UiState().sidePicture)
+    SendDlgItemMessageA(dialog, IDC_LICENSE_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
+                        reinterpret_cast<LPARAM>(UiState().sidePicture));
+  // Rich edit requests; the template's plain edit control ignores them.
+  SendDlgItemMessageA(dialog, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0, kLicenseTextLimit);
+  SendDlgItemMessageA(dialog, IDC_LICENSE_TEXT, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));
+  RunDialogScriptPhase(dialog, kPhaseLicense);
+  char*& license = SfxSettings().licenseText;
+  if (license == nullptr) {
+    EndDialog(dialog, 1);  // nothing to accept: the dialog is never seen
+    return TRUE;
+  }
+  ShowText(LicenseViewer(), GetDlgItem(dialog, IDC_LICENSE_TEXT), license);
+  free(license);
+  license = nullptr;
+  return TRUE;
+}
+
+INT_PTR onCommand(HWND dialog, int id) {
+  if (id != IDOK && id != IDCANCEL) return FALSE;
+  EndDialog(dialog, id == IDOK ? 1 : 0);
+  return TRUE;
+}
+
+INT_PTR CALLBACK licenseProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogHook(dialog, message, wParam, lParam, "LICENSEDLG");
+  switch (message) {
+    case WM_INITDIALOG:
+      return onInitDialog(dialog);
+    case WM_COMMAND:
+      return onCommand(dialog, LOWORD(wParam));
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+INT_PTR RunLicenseDialog(HWND owner) {
+  return DialogBoxParamA(UiState().instance, "LICENSEDLG", owner, licenseProc, 0);
+}

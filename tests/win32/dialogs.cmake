@@ -1,0 +1,38 @@
+# Dialog tests of the Windows front end, run under Wine with Xvfb: vok-dialog-probe shows
+# one prompt through the real front end, vok-driver answers it like a user would, and the
+# scripts check what the logic received. Screenshots go to artifacts/screenshots.
+if(NOT VOK_UNIT_TESTS)
+  return()
+endif()
+
+file(GLOB vok_winui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/ui/win32/*.cpp)
+add_library(vokwinui STATIC ${vok_winui_sources})
+target_link_libraries(vokwinui PUBLIC vokcore)
+target_compile_options(vokwinui PRIVATE -fno-exceptions -fno-rtti)
+
+file(GLOB vok_driver_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/driver/*.cpp)
+add_executable(vok-driver ${vok_driver_sources})
+set_target_properties(vok-driver PROPERTIES SUFFIX ".exe")
+
+file(GLOB vok_probe_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/probe/*.cpp)
+add_executable(vok-dialog-probe ${vok_probe_sources} ${CMAKE_SOURCE_DIR}/src/ui/win32/Resources.rc)
+target_link_libraries(vok-dialog-probe PRIVATE vokwinui vokcore)
+set_target_properties(vok-dialog-probe PROPERTIES SUFFIX ".exe")
+vok_win32_resources(vok-dialog-probe)
+
+find_program(VOK_XVFB_RUN xvfb-run)
+if(NOT VOK_XVFB_RUN)
+  message(STATUS "xvfb-run not found: the dialog tests are left out")
+  return()
+endif()
+
+set(vok_screenshots ${CMAKE_BINARY_DIR}/artifacts/screenshots)
+foreach(prompt replace volume password retry)
+  add_test(NAME dialogs.${prompt}
+    COMMAND ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+            bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh ${prompt}
+            $<TARGET_FILE:vok-dialog-probe> $<TARGET_FILE:vok-driver> ${vok_screenshots})
+  # One display-driven Wine session at a time: the cases wait for windows by title.
+  set_tests_properties(dialogs.${prompt} PROPERTIES LABELS "win32;dialogs"
+    RESOURCE_LOCK wine-display TIMEOUT 300)
+endforeach()

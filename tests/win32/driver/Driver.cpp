@@ -1,0 +1,142 @@
+// vok-driver: drives another program's dialogs for the Windows dialog tests. It finds a
+// top-level window by its title, fills fields, reads texts and presses buttons by control
+// id. Steps run in the order given; the first failure ends the run with exit code 2.
+//
+//   wait TITLE [MS]   wait (default 20 s) for a visible window with exactly this title;
+//                     it becomes the current window
+//   gone [MS]         wait until the current window has disappeared
+//   set ID TEXT       put TEXT into control ID
+//   get ID            print "ID=<text>" for control ID
+//   click ID          press button ID (BM_CLICK, posted so a nested dialog cannot block us)
+//   absent TITLE      fail when a visible window has this title
+//   sleep MS          pause
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+HWND current = nullptr;
+
+struct Search {
+  const char* title;
+  HWND found;
+};
+
+BOOL CALLBACK matchTitle(HWND window, LPARAM data) {
+  Search* search = reinterpret_cast<Search*>(data);
+  char text[512];
+  if (!IsWindowVisible(window)) return TRUE;
+  GetWindowTextA(window, text, sizeof text);
+  if (std::string(text) != search->title) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND findVisible(const char* title) {
+  Search search = {title, nullptr};
+  EnumWindows(matchTitle, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool fail(const std::string& why) {
+  std::fprintf(stderr, "vok-driver: %s\n", why.c_str());
+  return false;
+}
+
+HWND control(const char* id) {
+  if (current == nullptr) return nullptr;
+  return GetDlgItem(current, std::atoi(id));
+}
+
+bool waitFor(const char* title, DWORD timeout) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < timeout) {
+    if (HWND window = findVisible(title)) {
+      current = window;
+      Sleep(200);  // let the dialog finish painting before anyone looks at it
+      return true;
+    }
+    Sleep(50);
+  }
+  return fail(std::string("no window titled \"") + title + "\"");
+}
+
+bool waitGone(DWORD timeout) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < timeout) {
+    if (!IsWindow(current) || !IsWindowVisible(current)) return true;
+    Sleep(50);
+  }
+  return fail("window still there");
+}
+
+bool setText(const char* id, const char* text) {
+  HWND target = control(id);
+  if (target == nullptr) return fail(std::string("no control ") + id);
+  SendMessageA(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  return true;
+}
+
+bool getText(const char* id) {
+  HWND target = control(id);
+  if (target == nullptr) return fail(std::string("no control ") + id);
+  char text[2048] = {};
+  SendMessageA(target, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  std::printf("%s=%s\n", id, text);
+  std::fflush(stdout);
+  return true;
+}
+
+bool click(const char* id) {
+  HWND target = control(id);
+  if (target == nullptr) return fail(std::string("no control ") + id);
+  SetForegroundWindow(current);
+  PostMessageA(target, BM_CLICK, 0, 0);
+  return true;
+}
+
+DWORD timeoutArg(int argc, char** argv, int* i, DWORD fallback) {
+  if (*i + 1 < argc && argv[*i + 1][0] >= '0' && argv[*i + 1][0] <= '9')
+    return static_cast<DWORD>(std::atol(argv[++*i]));
+  return fallback;
+}
+
+bool needs(int argc, int i, int count) {
+  return i + count < argc || fail("missing argument");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const DWORD kDefaultTimeout = 20000;
+  for (int i = 1; i < argc; ++i) {
+    const std::string step = argv[i];
+    bool ok;
+    if (step == "wait" && needs(argc, i, 1)) {
+      const char* title = argv[++i];
+      ok = waitFor(title, timeoutArg(argc, argv, &i, kDefaultTimeout));
+    } else if (step == "gone") {
+      ok = waitGone(timeoutArg(argc, argv, &i, kDefaultTimeout));
+    } else if (step == "set" && needs(argc, i, 2)) {
+      ok = setText(argv[i + 1], argv[i + 2]);
+      i += 2;
+    } else if (step == "get" && needs(argc, i, 1)) {
+      ok = getText(argv[++i]);
+    } else if (step == "click" && needs(argc, i, 1)) {
+      ok = click(argv[++i]);
+    } else if (step == "absent" && needs(argc, i, 1)) {
+      const char* title = argv[++i];
+      ok = findVisible(title) == nullptr || fail(std::string("unexpected window ") + title);
+    } else if (step == "sleep" && needs(argc, i, 1)) {
+      Sleep(static_cast<DWORD>(std::atol(argv[++i])));
+      ok = true;
+    } else {
+      ok = fail("unknown step " + step);
+    }
+    if (!ok) return 2;
+  }
+  return 0;
+}
