@@ -116,6 +116,11 @@ void ConsoleIo::printText(const char* text) { print("%s", text); }
 void ConsoleIo::writeRaw(const char* text) { writeAll(text, strlen(text)); }
 
 void MakePrintable(char* text) {
-  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
-    if ((*p < 0x20 && *p != '\n' && *p != '\t') || *p == 0x7F) *p = '?';
+  char* out = text;
+  for (const char* p = text; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\r' && p[1] == '\n') continue;  // a CR LF line end is a line end
+    *out++ = (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F ? '?' : *p;
+  }
+  *out = 0;
 }

@@ -4,7 +4,8 @@
 //
 // Text that reaches the output may carry names from the archive; every C0 control
 // character except line feed and tab (and DEL) is shown as "?", so a hostile name cannot
-// send escape sequences to the terminal. The front end's own escapes go through writeRaw.
+// send escape sequences to the terminal; CR LF becomes a line feed. The front end's own
+// escapes go through writeRaw.
 #pragma once
 
 #include "base/Types.h"

@@ -66,6 +66,8 @@ TEST(ConsoleIo, ControlCharactersOfNamesNeverReachTheTerminal) {
   ConsoleFixture console("");
   console.io().print("Extracting %s\n", "evil\033]0;title\007\r\x7f.txt\tx");
   EXPECT_EQ(console.output(), "Extracting evil?]0;title???.txt\tx\n");
+  console.io().printText("two\r\nlines\r");
+  EXPECT_EQ(console.output(), "two\nlines?");
 }
 
 }  // namespace
