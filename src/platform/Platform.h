@@ -82,7 +82,8 @@ struct FindData {
 };
 
 // A search over the entries that match a pattern (wildcards * and ? in the name part,
-// matched as the system matches them). An invalid handle means no entry matched.
+// matched as the system matches them). An invalid handle means no entry matched. The "."
+// and ".." entries of a folder are never reported.
 typedef intptr_t FindHandle;
 constexpr FindHandle kInvalidFind = -1;
 FindHandle findFirst(const char* pattern, const wchar16* widePattern, FindData* out);

@@ -34,16 +34,17 @@ struct SearchRecord {
   bool wide;
 };
 
-static void copyNarrow(char* dest, size_t destSize, const char* src) {
-  const size_t n = strnlen(src, destSize - 1);
+// Copies a name the system returned in a fixed field, bounded by both field sizes.
+template <size_t kSrcSize, size_t kDestSize>
+static void copyNarrow(char (&dest)[kDestSize], const char (&src)[kSrcSize]) {
+  const size_t limit = kSrcSize < kDestSize - 1 ? kSrcSize : kDestSize - 1;
+  const size_t n = strnlen(src, limit);
   memcpy(dest, src, n);
   dest[n] = 0;
 }
 
 static void toAnsiOrEmpty(const wchar_t* src, char* dest, size_t destSize) {
-  if (!WideCharToMultiByte(CP_ACP, 0, src, -1, dest, static_cast<int>(destSize), nullptr,
-                           nullptr))
-    dest[0] = 0;
+  wideToAnsi(reinterpret_cast<const wchar16*>(src), dest, destSize);  // empty on failure
 }
 
 template <typename FindDataT>
@@ -66,14 +67,31 @@ static void fill(const WIN32_FIND_DATAW& found, FindData* out) {
 }
 
 static void fill(const WIN32_FIND_DATAA& found, FindData* out) {
-  copyNarrow(out->name, sizeof(out->name), found.cFileName);
+  copyNarrow(out->name, found.cFileName);
   out->wideName[0] = 0;
-  copyNarrow(out->shortName, sizeof(out->shortName), found.cAlternateFileName);
+  copyNarrow(out->shortName, found.cAlternateFileName);
   fillCommon(found, out);
 }
 
+// The "." and ".." entries of a folder scan name no real entry.
+template <typename CharT>
+static bool isDotEntry(const CharT* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+static bool nextFound(HANDLE h, WIN32_FIND_DATAW* found) { return FindNextFileW(h, found) != 0; }
+static bool nextFound(HANDLE h, WIN32_FIND_DATAA* found) { return FindNextFileA(h, found) != 0; }
+
+// Steps past dot entries; false when the search has nothing else.
+template <typename FindDataT>
+static bool skipDotEntries(HANDLE h, FindDataT* found) {
+  while (isDotEntry(found->cFileName)) {
+    if (!nextFound(h, found)) return false;
+  }
+  return true;
+}
+
 static FindHandle startSearch(HANDLE h, bool wide) {
-  if (h == INVALID_HANDLE_VALUE) return kInvalidFind;
   SearchRecord* record =
       static_cast<SearchRecord*>(HeapAlloc(GetProcessHeap(), 0, sizeof(SearchRecord)));
   if (!record) {
@@ -85,32 +103,39 @@ static FindHandle startSearch(HANDLE h, bool wide) {
   return reinterpret_cast<FindHandle>(record);
 }
 
+template <typename FindDataT>
+static FindHandle finishFirst(HANDLE h, FindDataT* found, bool wide, FindData* out) {
+  if (h == INVALID_HANDLE_VALUE) return kInvalidFind;
+  if (!skipDotEntries(h, found)) {
+    FindClose(h);
+    return kInvalidFind;
+  }
+  fill(*found, out);
+  return startSearch(h, wide);
+}
+
 FindHandle findFirst(const char* pattern, const wchar16* widePattern, FindData* out) {
   if (takeWidePath(widePattern)) {
     WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(asWin(widePattern), &found);
-    if (h != INVALID_HANDLE_VALUE) fill(found, out);
-    return startSearch(h, true);
+    return finishFirst(FindFirstFileW(asWin(widePattern), &found), &found, true, out);
   }
   WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA(pattern, &found);
-  if (h != INVALID_HANDLE_VALUE) fill(found, out);
-  return startSearch(h, false);
+  return finishFirst(FindFirstFileA(pattern, &found), &found, false, out);
+}
+
+template <typename FindDataT>
+static bool step(HANDLE h, FindData* out) {
+  FindDataT found;
+  if (!nextFound(h, &found) || !skipDotEntries(h, &found)) return false;
+  fill(found, out);
+  return true;
 }
 
 bool findNext(FindHandle h, FindData* out) {
   if (h == kInvalidFind) return false;
   const SearchRecord* record = reinterpret_cast<const SearchRecord*>(h);
-  if (record->wide) {
-    WIN32_FIND_DATAW found;
-    if (!FindNextFileW(record->handle, &found)) return false;
-    fill(found, out);
-    return true;
-  }
-  WIN32_FIND_DATAA found;
-  if (!FindNextFileA(record->handle, &found)) return false;
-  fill(found, out);
-  return true;
+  return record->wide ? step<WIN32_FIND_DATAW>(record->handle, out)
+                      : step<WIN32_FIND_DATAA>(record->handle, out);
 }
 
 void findClose(FindHandle h) {

@@ -68,7 +68,11 @@ static int clampToInt(size_t size) { return size > INT_MAX ? INT_MAX : static_ca
 
 bool wideToAnsi(const wchar16* src, char* dest, size_t destSize) {
   if (destSize == 0) return false;
-  if (WideCharToMultiByte(CP_ACP, 0, asWin(src), -1, dest, clampToInt(destSize), nullptr,
+  // Without this flag the system substitutes look-alikes (a fullwidth solidus becomes a
+  // real "/", a fullwidth colon a ":"), which would let a name from an archive gain path
+  // separators after it was checked. A UTF-8 code page refuses the flag and needs none.
+  const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  if (WideCharToMultiByte(CP_ACP, flags, asWin(src), -1, dest, clampToInt(destSize), nullptr,
                           nullptr))
     return true;
   dest[0] = 0;  // a refused conversion may have left a part without its terminator

@@ -15,6 +15,10 @@
 #include "platform/Platform.h"
 #include "support/TempFolder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 #ifdef _WIN32
@@ -22,6 +26,16 @@ const char kSep = '\\';
 #else
 const char kSep = '/';
 #endif
+
+// Wine keeps no read-only bit on folders (it maps the bit to permissions, and only for
+// files); Windows and the POSIX backend do.
+bool folderKeepsNoReadOnlyBit() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
 
 class PlatformFiles : public ::testing::Test {
  protected:
@@ -179,6 +193,7 @@ TEST_F(PlatformFiles, ReadOnlyAttributeOfFilesAndFolders) {
   EXPECT_FALSE(plat::setAttributes(temp.moduleName("none").c_str(), nullptr, 0));
 
   for (const std::string& name : {file, folder}) {
+    if (name == folder && folderKeepsNoReadOnlyBit()) continue;
     ASSERT_TRUE(plat::setAttributes(name.c_str(), nullptr, plat::kAttrReadOnly)) << name;
     EXPECT_NE(plat::getAttributes(name.c_str(), nullptr) & plat::kAttrReadOnly, 0u) << name;
     plat::FindData found;
@@ -252,7 +267,11 @@ TEST_F(PlatformFiles, SearchesMatchWildcardsAndNeverReportDotEntries) {
   plat::FindData found;
   ASSERT_TRUE(lookUp(temp.moduleName("b.txt"), &found));
   EXPECT_STREQ(found.name, "b.txt") << "only the name part";
+#ifdef _WIN32
+  EXPECT_EQ(found.wideName[0], 0) << "a search on the narrow name reports no wide name";
+#else
   EXPECT_EQ(std::u16string(found.wideName), u"b.txt");
+#endif
   EXPECT_EQ(found.size, 5u);
   EXPECT_EQ(found.attributes & plat::kAttrFolder, 0u);
   ASSERT_TRUE(lookUp(temp.moduleName("d"), &found));
@@ -412,9 +431,10 @@ TEST(PlatformProcess, PathsOfTheProcess) {
 }
 
 TEST(PlatformProcess, TickCountAdvancesAcrossASleep) {
+  // The Windows tick advances in steps of up to 16 ms, so a reading may lag by one step.
   const uint32_t before = plat::tickCount();
-  plat::sleepMs(30);
-  EXPECT_GE(plat::tickCount() - before, 25u);
+  plat::sleepMs(60);
+  EXPECT_GE(plat::tickCount() - before, 40u);
 }
 
 TEST(PlatformProcess, LastErrorSurvivesARoundTrip) {

@@ -292,6 +292,15 @@ TEST(Win32Text, PrefixComparisonStopsAtTheEndOfEitherText) {
     EXPECT_EQ(plat::sameTextNoCase(c.a, c.b, c.n), c.same) << c.a << " " << c.b << " " << c.n;
 }
 
+TEST(Win32Text, MissingCharactersBecomeQuestionMarksNotLookAlikes) {
+  if (GetACP() == CP_UTF8) GTEST_SKIP() << "a UTF-8 code page holds every character";
+  // Fullwidth solidus, fullwidth colon, fullwidth reverse solidus, Greek omega: a best-fit
+  // mapping would turn the first three into path syntax.
+  char narrow[16];
+  ASSERT_TRUE(plat::wideToAnsi(u"a\uFF0Fb\uFF1Ac\uFF3C\u03A9", narrow, sizeof(narrow)));
+  EXPECT_STREQ(narrow, "a?b?c??");
+}
+
 TEST(Win32Text, WideToAnsiThatDoesNotFitLeavesATerminatedEmptyText) {
   char dest[4];
   memset(dest, 'x', sizeof(dest));
