@@ -202,11 +202,10 @@ class ArchiveWriter::Run {
     for (bool first = true;; first = false) {
       // A part holds its header and at least one byte of data (none for empty entries).
       if (room() < headerSize + (left > 0 ? 1 : 0)) {
-        if (volumeEmpty_) return WriterError::usage("volume size too small for the header of " + item.label);
+        if (volumeEmpty_) return tooSmall(item);
         if (WriterError e = nextVolume()) return e;
       }
-      if (room() < headerSize + (left > 0 ? 1 : 0))
-        return WriterError::usage("volume size too small for the header of " + item.label);
+      if (room() < headerSize + (left > 0 ? 1 : 0)) return tooSmall(item);
       const uint64_t part = std::min(left, room() - headerSize);
       FileBlock h = item.header;
       h.flags |= (first ? 0 : kFileFromPrevious) | (part < left ? kFileToNext : 0);
@@ -235,6 +234,13 @@ class ArchiveWriter::Run {
   unsigned volumes() const { return index_ + 1; }
 
  private:
+  WriterError tooSmall(const Item& item) const {
+    std::string text = "volume size too small for the header of " + item.label;
+    if (index_ == 0 && !options_.prefix.empty())
+      text += " (the first volume also holds the " + std::to_string(options_.prefix.size()) + " bytes of the module)";
+    return WriterError::usage(text);
+  }
+
   bool inVolumes() const { return options_.volumeSize > 0; }
   size_t endSize() const { return inVolumes() ? 9 : 7; }
 
