@@ -72,7 +72,9 @@ void nativeName(const char* name, char* out, size_t capacity) {
 
 bool ConsoleUi::promptPassword(const char* name, char* password) {
   progress_.hide();
-  io_.print("Enter password for the encrypted file:\n  %s\n", name);
+  char shown[kNameSize];
+  nativeName(name, shown, sizeof shown);
+  io_.print("Enter password for the encrypted file:\n  %s\n", shown);
   if (io_.readSecret("Password: ", password, kPasswordSize)) return true;
   secureWipe(password, kPasswordSize);
   return false;
@@ -80,8 +82,10 @@ bool ConsoleUi::promptPassword(const char* name, char* password) {
 
 bool ConsoleUi::promptNextVolume(char* name) {
   progress_.hide();
+  char shown[kNameSize];
+  nativeName(name, shown, sizeof shown);
   io_.print("%s\nYou need to have the following volume to continue extraction:\n  %s\n",
-            LoadText(kTextNextVolume), name);
+            LoadText(kTextNextVolume), shown);
   io_.printText("Press Enter to use it, type another name, or q to cancel: ");
   char answer[kNameSize];
   if (!io_.readAnswer(answer, sizeof answer)) return false;
