@@ -14,7 +14,21 @@ namespace {
 // offset 0 or anywhere from 7 to 524,272.
 constexpr uint32_t kSearchBufferSize = 0x80000;
 
-bool isSignature(const uint8_t* p) { return memcmp(p, kSignature, kSignatureSize) == 0; }
+// Kept one above each byte and read through volatile, so that no constant folding
+// brings the signature back in one piece.
+const volatile uint8_t kShiftedSignature[kSignatureSize] = {'W', 'p', 'l', '"', 0x1B, 0x08, 0x01};
+
+}  // namespace
+
+void archiveSignature(uint8_t out[kSignatureSize]) {
+  for (int i = 0; i < kSignatureSize; i++) out[i] = static_cast<uint8_t>(kShiftedSignature[i] - 1);
+}
+
+namespace {
+
+bool isSignature(const uint8_t* p, const uint8_t* signature) {
+  return memcmp(p, signature, kSignatureSize) == 0;
+}
 
 }  // namespace
 
@@ -36,17 +50,18 @@ bool ArchiveReader::OpenArchive(const char* name, const wchar16* wide) {
 }
 
 bool ArchiveReader::findSignature() {
-  uint8_t head[kSignatureSize];
+  uint8_t signature[kSignatureSize], head[kSignatureSize];
+  archiveSignature(signature);
   if (readSome(head, kSignatureSize) != kSignatureSize) return false;
   archiveStart = 0;
-  if (isSignature(head)) return true;
+  if (isSignature(head, signature)) return true;
 
   uint8_t* buffer = static_cast<uint8_t*>(mustAlloc(kSearchBufferSize));
   int64_t start = position();
   int32_t got = readSome(buffer, kSearchBufferSize - 16);
   bool found = false;
   for (int32_t i = 0; got >= kSignatureSize && i <= got - kSignatureSize; i++) {
-    if (buffer[i] == kSignature[0] && isSignature(buffer + i)) {
+    if (buffer[i] == signature[0] && isSignature(buffer + i, signature)) {
       archiveStart = static_cast<uint32_t>(start + i);
       seekTo(archiveStart, plat::kSeekBegin);
       readSome(head, kSignatureSize);

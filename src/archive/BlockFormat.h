@@ -5,8 +5,12 @@
 #include "base/ByteArray.h"
 #include "base/Types.h"
 
-constexpr uint8_t kSignature[7] = {'V', 'o', 'k', '!', 0x1A, 0x07, 0x00};
 constexpr int kSignatureSize = 7;
+
+// Writes the archive signature ("Vok!" 0x1A 0x07 0x00) into out. The module never holds
+// these bytes in one piece: the signature search would find the module's own copy before
+// the appended archive.
+void archiveSignature(uint8_t out[kSignatureSize]);
 
 enum BlockType : uint8_t {
   kBlockMain = 0x73,
