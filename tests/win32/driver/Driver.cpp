@@ -8,6 +8,7 @@
 //   set ID TEXT       put TEXT into control ID
 //   get ID            print "ID=<text>" for control ID
 //   click ID          press button ID (BM_CLICK, posted so a nested dialog cannot block us)
+//   close             close the current window as its close box would
 //   absent TITLE      fail when a visible window has this title
 //   sleep MS          pause
 #include <windows.h>
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
       ok = getText(argv[++i]);
     } else if (step == "click" && needs(argc, i, 1)) {
       ok = click(argv[++i]);
+    } else if (step == "close") {
+      ok = current != nullptr || fail("no window");
+      if (ok) PostMessageA(current, WM_CLOSE, 0, 0);
     } else if (step == "absent" && needs(argc, i, 1)) {
       const char* title = argv[++i];
       ok = findVisible(title) == nullptr || fail(std::string("unexpected window ") + title);
