@@ -1,0 +1,64 @@
+// CRC-32: known values and equality with the plain byte-wise definition for every
+// alignment and length around the braided loop's block boundaries.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "crypt/Crc32.h"
+
+namespace {
+
+// The definition, bit by bit, independent of any table.
+uint32_t bitwiseCrc(uint32_t crc, const uint8_t* data, size_t count) {
+  for (size_t i = 0; i < count; i++) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; bit++) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return crc;
+}
+
+std::vector<uint8_t> randomBytes(size_t count, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bytes(count);
+  for (auto& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+TEST(Crc32, KnownValues) {
+  EXPECT_EQ(~UpdateCrc(0xFFFFFFFFu, "abc", 3), 0x352441C2u);
+  EXPECT_EQ(Crc32Of("123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(Crc32Of("", 0), 0u);
+}
+
+TEST(Crc32, ZeroCountReturnsTheRunningValueUnchanged) {
+  EXPECT_EQ(UpdateCrc(0x12345678u, "x", 0), 0x12345678u);
+  EXPECT_EQ(UpdateCrc(0xFFFFFFFFu, nullptr, 0), 0xFFFFFFFFu);
+}
+
+TEST(Crc32, EveryAlignmentAndLengthEqualsTheByteWiseDefinition) {
+  const std::vector<uint8_t> data = randomBytes(1200, 7);
+  // Lengths straddle the word and block sizes of the fast loop (up to 6 words of 8).
+  for (size_t offset = 0; offset < 16; offset++) {
+    for (size_t length = 0; length <= 300; length++) {
+      const uint32_t start = 0xFFFFFFFFu ^ static_cast<uint32_t>(length * 2654435761u);
+      ASSERT_EQ(UpdateCrc(start, data.data() + offset, length),
+                bitwiseCrc(start, data.data() + offset, length))
+          << "offset " << offset << " length " << length;
+    }
+  }
+}
+
+TEST(Crc32, SplitFeedsEqualOneFeed) {
+  const std::vector<uint8_t> data = randomBytes(100000, 11);
+  const uint32_t whole = UpdateCrc(0xFFFFFFFFu, data.data(), data.size());
+  EXPECT_EQ(whole, bitwiseCrc(0xFFFFFFFFu, data.data(), data.size()));
+  for (size_t split : {1u, 7u, 48u, 4095u, 65537u}) {
+    uint32_t crc = UpdateCrc(0xFFFFFFFFu, data.data(), split);
+    crc = UpdateCrc(crc, data.data() + split, data.size() - split);
+    EXPECT_EQ(crc, whole) << "split at " << split;
+  }
+}
+
+}  // namespace
