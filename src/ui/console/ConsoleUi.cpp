@@ -1,6 +1,8 @@
 // The prompts of the terminal front end and its message lines.
 #include "ui/console/ConsoleUi.h"
 
+#include "script/SfxSettings.h"
+
 #include <string.h>
 #include <strings.h>
 
@@ -135,6 +137,9 @@ bool ConsoleUi::promptWriteRetry(const char* message) {
 }
 
 void ConsoleUi::appendMessage(bool isError, const char* text) {
+  // A silent run (level 1) shows nothing unless something goes wrong, as the start
+  // dialog stays invisible then; error lines always reach the terminal.
+  if (!isError && SfxSettings().silentLevel == 1) return;
   progress_.hide();
   const bool colour = isError && io_.outputIsTerminal();
   if (colour) io_.writeRaw("\033[1;31m");
