@@ -76,14 +76,14 @@ class FileTimesOnDisk : public ::testing::Test {
 TEST_F(FileTimesOnDisk, AppliedModificationTimeIsReadBackAndAbsentTimesStay) {
   const std::string name = temp.moduleName("f.txt");
   const FileTime accessed = 133889384100000000ULL;  // set beforehand, must survive
-  DiskFile f;
-  ASSERT_TRUE(f.createAlways(name.c_str(), nullptr));
-  f.writeAll("x", 1);
+  temp.writeFile("f.txt", "x");
   // Directly through the platform, so that only applyTimes below is under test.
-  plat::FileHandle h = plat::openExisting(name.c_str(), nullptr, true, true);
+  plat::FileHandle h = plat::openExisting(name.c_str(), nullptr, true, false);
   ASSERT_NE(h, plat::kInvalidFile);
   ASSERT_TRUE(plat::setFileTimes(h, nullptr, &accessed, nullptr));
   plat::closeFile(h);
+  DiskFile f;
+  ASSERT_TRUE(f.openExisting(name.c_str(), nullptr, true, false));
 
   const TimeValue modified = makeTime(2021, 6, 30, 23, 59, 58, 5000000);
   const TimeValue absent;  // year 0
@@ -114,7 +114,9 @@ TEST_F(FileTimesOnDisk, AttributesAreAppliedByTheFilesName) {
 TEST_F(FileTimesOnDisk, AReadOnlyFolderGetsItsTimeAndStaysReadOnly) {
   const std::string folder = temp.moduleName("d");
   ASSERT_EQ(plat::createFolder(folder.c_str(), nullptr), plat::kFolderCreated);
-  ASSERT_TRUE(setAttributes(folder.c_str(), nullptr, plat::kAttrFolder | plat::kAttrReadOnly));
+  ASSERT_TRUE(setAttributes(folder.c_str(), nullptr, plat::kAttrReadOnly));
+  if ((getAttributes(folder.c_str(), nullptr) & plat::kAttrReadOnly) == 0)
+    GTEST_SKIP() << "this file system keeps no read-only attribute on folders";
   const TimeValue modified = makeTime(2019, 12, 31, 8, 0, 2);
   setFolderTimes(folder.c_str(), &modified, nullptr, nullptr);
   plat::FindData found;
