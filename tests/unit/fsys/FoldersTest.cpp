@@ -31,11 +31,16 @@ TEST_F(Folders, CreateFolderReportsWhyItFailed) {
 }
 
 TEST_F(Folders, CreateFolderSetsTheAttributes) {
-  ASSERT_EQ(createFolder(name("ro").c_str(), nullptr, plat::kAttrReadOnly), plat::kFolderCreated);
-  const uint32_t attributes = getAttributes(name("ro").c_str(), nullptr);
+#ifdef _WIN32
+  const uint32_t wanted = plat::kAttrHidden;  // Wine keeps no read-only bit on folders
+#else
+  const uint32_t wanted = plat::kAttrReadOnly;  // the one bit a POSIX folder keeps
+#endif
+  ASSERT_EQ(createFolder(name("marked").c_str(), nullptr, wanted), plat::kFolderCreated);
+  const uint32_t attributes = getAttributes(name("marked").c_str(), nullptr);
   EXPECT_TRUE(isFolderAttr(attributes));
-  EXPECT_NE(attributes & plat::kAttrReadOnly, 0u);
-  setAttributes(name("ro").c_str(), nullptr, 0);
+  EXPECT_NE(attributes & wanted, 0u);
+  setAttributes(name("marked").c_str(), nullptr, 0);
 }
 
 TEST_F(Folders, CreateFolderThroughTheWideName) {
