@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Dialog tests of the Windows front end, one prompt kind per run:
 #   dialog-tests.sh replace|volume|password|retry PROBE DRIVER SCREENSHOT_DIR
-# Each case starts vok-dialog-probe (the prompt through the real front end), answers it
-# with vok-driver as a user would, and checks what the logic received. The screen is
-# grabbed right before each answer. Needs a display (CTest runs it under xvfb-run).
+#   dialog-tests.sh start MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
+# Each prompt case starts vok-dialog-probe (the prompt through the real front end),
+# answers it with vok-driver as a user would, and checks what the logic received. The
+# start cases run the module itself, bare (no archive) and, when a native vokpack is
+# given, as an installer. The screen is grabbed right before each answer. Needs a
+# display (CTest runs it under xvfb-run).
 set -u
-kind=$1 probe=$2 driver=$3 shots=$4
+kind=$1 probe=$2 driver=$3 shots=$4 vokpack=${5:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wine_run="$root/scripts/wine-run.sh"
 work=$(mktemp -d)
@@ -48,17 +51,19 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Waits (up to 60 s) for the probe to end; a probe still waiting for an answer is stopped.
+# Waits (up to 60 s) for the program to end and keeps its exit code in probe_status; a
+# program still waiting for an answer is stopped.
 finish() {
   for _ in $(seq 600); do
     kill -0 "$probe_pid" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$probe_pid" 2>/dev/null; then
-    fail "probe did not finish"
+    fail "program did not finish"
     kill "$probe_pid" 2>/dev/null
   fi
   wait "$probe_pid" 2>/dev/null
+  probe_status=$?
   tr -d '\r' <"$work/out" >"$work/result"
 }
 
@@ -228,7 +233,87 @@ retry_cases() {
   expect lastError 1234
 }
 
+start_title="Ombrix self-extracting archive"
+
+# begin_module NAME INSTALLER ARGS...: runs an installer in a fresh folder $work/run.
+begin_module() {
+  case_name=$1
+  local installer=$2
+  shift 2
+  rm -rf "$work/run" "$work/driver"
+  mkdir -p "$work/run"
+  (cd "$work/run" && exec "$wine_run" "$installer" "$@" >"$work/out" 2>&1) &
+  probe_pid=$!
+}
+
+# finish_module CODE: the installer ended with this exit code.
+finish_module() {
+  finish
+  [ "$probe_status" == "$1" ] || fail "exit code $probe_status, expected $1"
+}
+
+start_cases() {
+  local bare="$work/bare-setup.exe"
+  cp "$probe" "$bare"
+
+  # Without an archive the comment pass reports it, so the help text gives way to the
+  # message window.
+  begin_module bare-module-cancel "$bare"
+  drive wait "$start_title" get 103 get 101 get 1
+  shot bare-module
+  drive wait "$start_title" click 2
+  finish_module 255
+  check_text 103 'The archive is either in unknown format or damaged'
+  check_text 101 'run$'
+  check_text 1 '^Install$'
+
+  # Silent: Install runs before the dialog is shown; the error line keeps it open with
+  # "Close" and the summary box.
+  begin_module bare-module-silent "$bare" /s
+  drive wait Error get 65535
+  shot silent-summary
+  drive wait Error click 1
+  drive wait "$start_title" get 1 click 1 gone
+  finish_module 1
+  check_text 65535 '^Errors encountered while performing the operation\\nLook at the information window'
+  check_text 1 '^Close$'
+
+  if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
+    echo "no native vokpack: installer cases left out"
+    return
+  fi
+  mkdir -p "$work/payload/docs"
+  printf 'first\n' >"$work/payload/readme.txt"
+  printf 'second\n' >"$work/payload/docs/guide.txt"
+  local setup="$work/setup.exe"
+  "$vokpack" sfx -q --sfx "$probe" -o "$setup" "$work/payload/." || { fail "vokpack"; return; }
+
+  begin_module install-into-new-folder "$setup"
+  drive wait "$start_title" get 103
+  shot help-text
+  drive wait "$start_title" set 101 "$(winpath "$work/run/deep/new folder")" click 1 gone
+  finish_module 0
+  check_text 103 '^ Press Install button to start extraction\.'
+  cmp -s "$work/payload/docs/guide.txt" "$work/run/deep/new folder/docs/guide.txt" ||
+    fail "docs/guide.txt not extracted"
+
+  begin_module silent-install "$setup" /s
+  finish_module 0
+  cmp -s "$work/payload/readme.txt" "$work/run/readme.txt" || fail "readme.txt not extracted"
+
+  printf 'x' >"$work/run-blocker"
+  begin_module folder-not-accessible "$setup"
+  drive wait "$start_title" set 101 "$(winpath "$work/run-blocker/sub")" click 1
+  drive wait Error get 65535
+  shot folder-not-accessible
+  drive wait Error click 1
+  finish_module 1
+  check_text 65535 '^"Z:.*run-blocker.sub"\\nfolder is not accessible$'
+  [ -e "$work/run-blocker/sub/readme.txt" ] && fail "extracted into an inaccessible folder"
+}
+
 case "$kind" in
+  start) start_cases ;;
   replace) replace_cases ;;
   volume) volume_cases ;;
   password) password_cases ;;

@@ -36,3 +36,17 @@ foreach(prompt replace volume password retry)
   set_tests_properties(dialogs.${prompt} PROPERTIES LABELS "win32;dialogs"
     RESOURCE_LOCK wine-display TIMEOUT 300)
 endforeach()
+
+# The start dialog of the real module: bare, and as an installer made by a native vokpack
+# (from the linux preset's build, or VOK_NATIVE_VOKPACK) when one is there.
+if(TARGET vok-sfx)
+  set(VOK_NATIVE_VOKPACK ${CMAKE_SOURCE_DIR}/build/linux/bin/vokpack CACHE FILEPATH
+      "A vokpack built for this machine, used by the start-dialog tests")
+  add_test(NAME dialogs.start
+    COMMAND ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+            bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh start
+            $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
+            ${VOK_NATIVE_VOKPACK})
+  set_tests_properties(dialogs.start PROPERTIES LABELS "win32;dialogs"
+    RESOURCE_LOCK wine-display TIMEOUT 300)
+endif()

@@ -6,7 +6,7 @@
 //                     it becomes the current window
 //   gone [MS]         wait until the current window has disappeared
 //   set ID TEXT       put TEXT into control ID
-//   get ID            print "ID=<text>" for control ID
+//   get ID            print "ID=<text>" for control ID, line breaks as \n
 //   click ID          press button ID (BM_CLICK, posted so a nested dialog cannot block us)
 //   close             close the current window as its close box would
 //   absent TITLE      fail when a visible window has this title
@@ -86,7 +86,15 @@ bool getText(const char* id) {
   if (target == nullptr) return fail(std::string("no control ") + id);
   char text[2048] = {};
   SendMessageA(target, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-  std::printf("%s=%s\n", id, text);
+  // One line per control: line breaks are written as \n, carriage returns dropped.
+  std::string line;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n')
+      line += "\\n";
+    else if (*p != '\r')
+      line += *p;
+  }
+  std::printf("%s=%s\n", id, line.c_str());
   std::fflush(stdout);
   return true;
 }
