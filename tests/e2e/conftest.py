@@ -1,0 +1,172 @@
+"""Shared helpers of the end-to-end tests: build installers with vokpack (or vok-fixture),
+run them the way a user would (natively, or the Windows module under Wine), and look at
+what they left behind. The environment chooses the runner:
+
+  VOK_RUNNER   native | wine
+  VOK_TOOLS    folder with the native vokpack and vok-fixture
+  VOK_MODULE   the self-extracting module to glue archives to
+  VOK_WINE     the script that runs a Windows program in the project's Wine prefix
+"""
+import os
+import shutil
+import struct
+import subprocess
+import zlib
+from pathlib import Path
+
+import pytest
+
+RUNNER = os.environ.get("VOK_RUNNER", "native")
+TOOLS = Path(os.environ.get("VOK_TOOLS", ""))
+MODULE = Path(os.environ.get("VOK_MODULE", ""))
+WINE = os.environ.get("VOK_WINE", "")
+
+SIGNATURE = b"Vok!\x1a\x07\x00"
+
+
+def native_only(reason="needs the terminal front end"):
+    return pytest.mark.skipif(RUNNER != "native", reason=reason)
+
+
+@pytest.fixture(scope="session", autouse=True)
+def display():
+    """Wine needs a display for the (invisible) start dialog: one Xvfb for the session."""
+    if RUNNER != "wine":
+        yield None
+        return
+    xvfb = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.environ["DISPLAY"] = ":97"
+    yield ":97"
+    xvfb.terminate()
+    xvfb.wait()
+
+
+@pytest.fixture(scope="session", autouse=True)
+def tools_present():
+    missing = [p for p in (TOOLS / "vokpack", MODULE) if not p.exists()]
+    if missing:
+        pytest.skip("not built: " + ", ".join(map(str, missing)))
+
+
+def vokpack(*args, check=True):
+    command, rest = args[0], args[1:]
+    result = subprocess.run([str(TOOLS / "vokpack"), command, "-q", *map(str, rest)],
+                            capture_output=True, text=True)
+    if check and result.returncode != 0:
+        raise AssertionError("vokpack failed: " + result.stderr)
+    return result
+
+
+def fixture_tool(*args):
+    subprocess.run([str(TOOLS / "vok-fixture"), *map(str, args)], check=True)
+
+
+def installer_name(folder, stem="setup"):
+    return folder / (stem + ".exe")
+
+
+def build_installer(source, out, *options):
+    """An installer holding the contents of the folder source."""
+    vokpack("sfx", "--sfx", MODULE, *options, "-o", out, str(source) + "/.")
+    return out
+
+
+class Result:
+    def __init__(self, code, output):
+        self.code = code
+        self.output = output
+
+    def __repr__(self):
+        return f"exit {self.code}\n{self.output}"
+
+
+def run_installer(installer, cwd, args=("/s",), answers=None, timeout=120):
+    """Runs an installer in cwd; answers are lines fed to its prompts (terminal front end)."""
+    if RUNNER == "native":
+        os.chmod(installer, 0o755)
+        command = [str(installer), *args]
+    else:
+        command = [WINE, str(installer), *args]
+    proc = subprocess.run(command, cwd=cwd, input=answers if answers is not None else "",
+                          capture_output=True, text=True, timeout=timeout,
+                          errors="replace")
+    return Result(proc.returncode, proc.stdout + proc.stderr)
+
+
+# ---- Looking inside archives, for tests that damage them on purpose ------------------------
+
+def archive_start(data):
+    """Offset of the signature the module finds: at 0 or from 7 on."""
+    if data.startswith(SIGNATURE):
+        return 0
+    return data.index(SIGNATURE, 7)
+
+
+class Block:
+    def __init__(self, offset, kind, flags, header_size, data_size, name):
+        self.offset, self.kind, self.flags = offset, kind, flags
+        self.header_size, self.data_size, self.name = header_size, data_size, name
+
+    @property
+    def data_offset(self):
+        return self.offset + self.header_size
+
+
+def blocks(data):
+    """The blocks of the archive inside data, in order (plain headers only)."""
+    pos = archive_start(data) + len(SIGNATURE)
+    found = []
+    while pos + 7 <= len(data):
+        _, kind, flags, size = struct.unpack_from("<HBHH", data, pos)
+        data_size, name = 0, b""
+        if kind in (0x74, 0x7A):
+            data_size = struct.unpack_from("<I", data, pos + 7)[0]
+            if flags & 0x0100:
+                data_size |= struct.unpack_from("<I", data, pos + 32)[0] << 32
+            name_length = struct.unpack_from("<H", data, pos + 26)[0]
+            name_at = pos + (40 if flags & 0x0100 else 32)
+            name = data[name_at:name_at + name_length]
+        found.append(Block(pos, kind, flags, size, data_size, name))
+        if size < 7:
+            break
+        pos += size + data_size
+    return found
+
+
+def file_block(data, name):
+    for block in blocks(data):
+        if block.kind == 0x74 and block.name.split(b"\0")[0] == name.encode():
+            return block
+    raise KeyError(name)
+
+
+def reseal(data, block):
+    """Recomputes a header's CRC after a test changed it."""
+    start, end = block.offset, block.offset + block.header_size
+    crc = zlib.crc32(bytes(data[start + 2:end])) & 0xFFFF
+    struct.pack_into("<H", data, start, crc)
+
+
+def tree(root):
+    """Relative path -> file bytes (None for folders) under root."""
+    root = Path(root)
+    out = {}
+    for path in sorted(root.rglob("*")):
+        rel = path.relative_to(root).as_posix()
+        out[rel] = None if path.is_dir() else path.read_bytes()
+    return out
+
+
+@pytest.fixture
+def work(tmp_path):
+    """A source folder, an installer folder and a destination folder."""
+    for name in ("src", "dist", "dest"):
+        (tmp_path / name).mkdir()
+    return tmp_path
+
+
+def copy_module_only(folder):
+    target = folder / ("module" + MODULE.suffix)
+    shutil.copyfile(MODULE, target)
+    return target

@@ -1,0 +1,234 @@
+"""Installers built with vokpack, run as a user runs them: what lands in the destination,
+what the module says, and the exit code."""
+import os
+import stat
+import subprocess
+
+import pytest
+
+from conftest import (MODULE, RUNNER, build_installer, file_block, fixture_tool, native_only,
+                      reseal, run_installer, tree, vokpack)
+
+MTIME_NS = 1614834367_123456700  # 2021-03-04 05:06:07.1234567 UTC
+
+
+def make_source(src):
+    (src / "sub" / "deep").mkdir(parents=True)
+    (src / "empty.txt").write_bytes(b"")
+    (src / "hello.txt").write_bytes(b"hello\n")
+    (src / "sub" / "rand.bin").write_bytes(os.urandom(300_000))
+    (src / "sub" / "deep" / "caf\u00e9 \u03a9.txt").write_bytes(b"unicode\n")
+    (src / "sub" / "readonly.txt").write_bytes(b"keep me\n")
+    os.utime(src / "hello.txt", ns=(MTIME_NS, MTIME_NS))
+    (src / "sub" / "readonly.txt").chmod(0o444)
+
+
+def test_silent_install_restores_names_contents_times_and_read_only(work):
+    make_source(work / "src")
+    setup = build_installer(work / "src", work / "dist" / "setup.exe")
+    result = run_installer(setup, work / "dest")
+    assert result.code == 0, result
+    assert tree(work / "dest") == tree(work / "src")
+    hello = os.stat(work / "dest" / "hello.txt")
+    assert hello.st_mtime_ns == MTIME_NS
+    readonly = os.stat(work / "dest" / "sub" / "readonly.txt")
+    assert not readonly.st_mode & stat.S_IWUSR
+    assert os.stat(work / "dest" / "hello.txt").st_mode & stat.S_IWUSR
+
+
+@native_only()
+def test_interactive_install_asks_for_the_destination(work):
+    (work / "src" / "a.txt").write_bytes(b"a")
+    setup = build_installer(work / "src", work / "dist" / "setup.exe")
+    target = work / "dest" / "typed" / "deeper"
+    result = run_installer(setup, work / "dest", args=(), answers=f"{target}\n")
+    assert result.code == 0, result
+    assert (target / "a.txt").read_bytes() == b"a"
+    assert "Destination folder" in result.output
+    assert "Extracting a.txt" in result.output
+
+
+@native_only()
+def test_end_of_input_at_the_destination_question_cancels(work):
+    (work / "src" / "a.txt").write_bytes(b"a")
+    setup = build_installer(work / "src", work / "dist" / "setup.exe")
+    result = run_installer(setup, work / "dest", args=(), answers="")
+    assert result.code == 255, result
+    assert tree(work / "dest") == {}
+
+
+def volume_set(work, naming):
+    """An installer plus two volumes holding one file split across all three. Every
+    volume has the same size limit, and the first one also holds the module."""
+    module = os.path.getsize(MODULE)
+    size = module + 100_000
+    big = os.urandom(100_000 + size + 50_000)
+    (work / "src" / "big.bin").write_bytes(big)
+    name = "setup.exe" if naming == "old" else "setup.part1.exe"
+    setup = build_installer(work / "src", work / "dist" / name, "--volume-size", size,
+                            f"--{naming}-naming")
+    volumes = sorted(p.name for p in (work / "dist").iterdir())
+    assert len(volumes) == 3, volumes
+    return setup, big, volumes
+
+
+@pytest.mark.parametrize("naming", ["old", "new"])
+def test_file_split_across_three_volumes_comes_back_whole(work, naming):
+    setup, big, volumes = volume_set(work, naming)
+    result = run_installer(setup, work / "dest")
+    assert result.code == 0, result
+    assert (work / "dest" / "big.bin").read_bytes() == big
+    expected = ["setup.v00", "setup.v01"] if naming == "old" else ["setup.part2.vok", "setup.part3.vok"]
+    assert sorted(volumes) == sorted([setup.name] + expected)
+
+
+@native_only("the next-volume prompt is answered on the terminal")
+def test_missing_volume_inside_a_file_reports_crc_failure(work):
+    setup, _, _ = volume_set(work, "new")
+    (work / "dist" / "setup.part3.vok").unlink()
+    result = run_installer(setup, work / "dest", answers="q\n")
+    assert "setup.part3.vok" in result.output  # the next-volume prompt names it
+    assert "The required volume is absent" in result.output
+    assert "CRC failed in big.bin" in result.output
+    assert result.code == 3, result
+    assert not (work / "dest" / "big.bin").exists()
+
+
+@native_only("the next-volume prompt is answered on the terminal")
+def test_missing_volume_after_an_end_block_is_a_warning(work):
+    setup = work / "dist" / "two.part1.exe"
+    fixture_tool("two-volumes", "--sfx", MODULE, setup)
+    (work / "dist" / "two.part2.vok").unlink()
+    result = run_installer(setup, work / "dest", answers="q\n")
+    assert "The required volume is absent" in result.output
+    assert result.code == 1, result
+    assert (work / "dest" / "a.txt").read_bytes() == b"first volume"
+
+
+@native_only("the next-volume prompt is answered on the terminal")
+def test_next_volume_prompt_accepts_a_new_location(work):
+    setup, big, _ = volume_set(work, "new")
+    moved = work / "elsewhere"
+    moved.mkdir()
+    (work / "dist" / "setup.part3.vok").rename(moved / "setup.part3.vok")
+    result = run_installer(setup, work / "dest", answers=f"{moved / 'setup.part3.vok'}\n")
+    assert result.code == 0, result
+    assert (work / "dest" / "big.bin").read_bytes() == big
+
+
+def damaged_installer(work, change):
+    (work / "src" / "a.txt").write_bytes(b"first file")
+    (work / "src" / "b.txt").write_bytes(b"second file, damaged")
+    (work / "src" / "c.txt").write_bytes(b"third file")
+    setup = build_installer(work / "src", work / "dist" / "setup.exe")
+    data = bytearray(setup.read_bytes())
+    data = change(data) or data
+    setup.write_bytes(bytes(data))
+    return setup
+
+
+def test_bad_data_crc_deletes_the_output_and_goes_on(work):
+    def flip(data):
+        data[file_block(data, "b.txt").data_offset] ^= 0x55
+    result = run_installer(damaged_installer(work, flip), work / "dest")
+    assert result.code == 3, result
+    assert "CRC failed in b.txt" in result.output
+    assert not (work / "dest" / "b.txt").exists()
+    assert (work / "dest" / "c.txt").read_bytes() == b"third file"
+
+
+def test_corrupt_file_header_is_reported_as_a_warning(work):
+    def flip(data):
+        block = file_block(data, "b.txt")
+        data[block.offset + 20] ^= 0x01  # inside the time field: the CRC no longer matches
+    result = run_installer(damaged_installer(work, flip), work / "dest")
+    assert 'The file "b.txt" header is corrupt' in result.output
+    assert result.code == 1, result
+    assert (work / "dest" / "c.txt").exists()
+
+
+def test_archive_cut_inside_file_data(work):
+    def cut(data):
+        block = file_block(data, "c.txt")
+        return data[:block.data_offset + 4]
+    result = run_installer(damaged_installer(work, cut), work / "dest")
+    assert "CRC failed in c.txt" in result.output
+    assert "Unexpected end of archive" in result.output
+    assert result.code == 3, result  # the CRC error outranks the warning
+    assert not (work / "dest" / "c.txt").exists()
+    assert (work / "dest" / "b.txt").exists()
+
+
+def test_archive_cut_inside_the_trailing_block(work):
+    def cut(data):
+        return data[:-4]  # the end block loses its size field
+    result = run_installer(damaged_installer(work, cut), work / "dest")
+    assert 'The file "???" header is corrupt' in result.output
+    assert result.code == 3, result
+    assert (work / "dest" / "c.txt").read_bytes() == b"third file"
+
+
+def test_hostile_names_land_inside_the_destination(work):
+    setup = work / "dist" / "hostile.exe"
+    fixture_tool("hostile", "--sfx", MODULE, setup)
+    dest = work / "nest" / "dest"
+    dest.mkdir(parents=True)
+    result = run_installer(setup, dest)
+    assert result.code == 0, result
+    files = {path: body for path, body in tree(dest).items() if body is not None}
+    assert files == {
+        "evil1.txt": b"..\\..\\evil1.txt",
+        "evil2.txt": b"../evil2.txt",
+        "evil3.txt": b"C:\\evil3.txt",
+        "evil4.txt": b"\\\\srv\\share\\evil4.txt",
+        "abs/evil5.txt": b"/abs/evil5.txt",
+        "evil6.txt": b"dir/../../evil6.txt",
+        "evil7.txt": b"D:evil7.txt",
+        "evil8.txt": b".\\.\\evil8.txt",
+        "uni\u00e9/evil9.txt": b"nine",
+    }
+    assert sorted(p.name for p in (work / "nest").iterdir()) == ["dest"]
+    assert sorted(p.name for p in work.iterdir()) == ["dest", "dist", "nest", "src"]
+
+
+@native_only("the replace prompt is answered on the terminal")
+@pytest.mark.parametrize("answers,expected,code", [
+    ("y\n", {"a.txt": b"new a", "b.txt": b"old b"}, 255),        # no answer for b: cancelled
+    ("y\ny\n", {"a.txt": b"new a", "b.txt": b"new b"}, 0),
+    ("n\nn\n", {"a.txt": b"old a", "b.txt": b"old b"}, 1),        # nothing extracted: warning
+    ("a\n", {"a.txt": b"new a", "b.txt": b"new b"}, 0),           # yes to all asks once
+    ("e\n", {"a.txt": b"old a", "b.txt": b"old b"}, 1),           # no to all asks once
+    ("r\nrenamed.txt\nn\n", {"a.txt": b"old a", "b.txt": b"old b", "renamed.txt": b"new a"}, 0),
+    ("c\n", {"a.txt": b"old a", "b.txt": b"old b"}, 255),
+])
+def test_replace_answers(work, answers, expected, code):
+    (work / "src" / "a.txt").write_bytes(b"new a")
+    (work / "src" / "b.txt").write_bytes(b"new b")
+    setup = build_installer(work / "src", work / "dist" / "setup.exe")
+    (work / "dest" / "a.txt").write_bytes(b"old a")
+    (work / "dest" / "b.txt").write_bytes(b"old b")
+    result = run_installer(setup, work / "dest", answers=answers)
+    assert result.code == code, result
+    assert tree(work / "dest") == expected
+
+
+@native_only("the replace prompt is answered on the terminal")
+def test_read_only_file_is_replaced_after_yes(work):
+    (work / "src" / "a.txt").write_bytes(b"new a")
+    setup = build_installer(work / "src", work / "dist" / "setup.exe")
+    old = work / "dest" / "a.txt"
+    old.write_bytes(b"old a")
+    old.chmod(0o444)
+    result = run_installer(setup, work / "dest", answers="y\n")
+    assert result.code == 0, result
+    assert old.read_bytes() == b"new a"
+
+
+def test_module_without_archive_reports_unknown_format(work):
+    bare = work / "dist" / ("bare" + MODULE.suffix)
+    bare.write_bytes(MODULE.read_bytes())
+    bare.chmod(0o755)
+    result = run_installer(bare, work / "dest")
+    assert result.code == 1, result  # nothing extracted
+    if RUNNER == "native":
+        assert "The archive is either in unknown format or damaged" in result.output
