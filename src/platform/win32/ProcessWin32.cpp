@@ -1,8 +1,6 @@
 // The process on Win32: command line, module name, environment, current and temporary
 // folders, full path names, ticks, sleeping and exit. Every text result is terminated and
 // is reported as a failure when the system would have needed more room.
-#include <limits.h>
-
 #include "platform/win32/Win32Api.h"
 
 namespace plat {
@@ -55,8 +53,7 @@ bool tempPath(char* dest, size_t destSize) {
 }
 
 bool fullPathName(const char* name, char* dest, size_t destSize) {
-  char* namePart = nullptr;
-  return fitted(GetFullPathNameA(name, clampToDword(destSize), dest, &namePart), dest, destSize);
+  return fitted(GetFullPathNameA(name, clampToDword(destSize), dest, nullptr), dest, destSize);
 }
 
 uint32_t tickCount() { return GetTickCount(); }
