@@ -64,11 +64,17 @@ inline __attribute__((always_inline)) uint32_t wordStep(Word data) {
   return static_cast<uint32_t>(data);
 }
 
-// One lane's value carried across a block: the sum of its bytes' braid entries.
+// One lane's value carried across a block: the sum of its bytes' braid entries. Bytes
+// are taken from 32-bit halves, which the compiler extracts with fewer instructions.
 inline __attribute__((always_inline)) uint32_t braidStep(Word w) {
-  uint32_t crc = braidTable[0][w & 0xFF];
-#pragma GCC unroll 8
-  for (int k = 1; k < kWordBytes; k++) crc ^= braidTable[k][(w >> (8 * k)) & 0xFF];
+  uint32_t crc = 0;
+#pragma GCC unroll 2
+  for (int half = 0; half < kWordBytes / 4; half++) {
+    const uint32_t part = static_cast<uint32_t>(static_cast<uint64_t>(w) >> (32 * half));
+    const uint32_t (*table)[256] = braidTable + 4 * half;
+    crc ^= table[0][part & 0xFF] ^ table[1][(part >> 8) & 0xFF] ^ table[2][(part >> 16) & 0xFF] ^
+           table[3][part >> 24];
+  }
   return crc;
 }
 
