@@ -27,6 +27,9 @@ void PackedStream::resetStream() {
   testOnly = skipUnpackedCrc = memoryOutput = false;
   memoryNext = nullptr;
   memorySpace = 0;
+  memoryInput = nullptr;
+  memoryInputLeft = 0;
+  memoryInputPiece = 0;
 }
 
 void PackedStream::attach(ArchiveReader* archive, DiskFile* file) {
@@ -47,7 +50,21 @@ void PackedStream::toMemory(uint8_t* buffer, uint32_t size) {
   memorySpace = size;
 }
 
+void PackedStream::fromMemory(const uint8_t* data, size_t size, uint32_t piece) {
+  memoryInput = data;
+  memoryInputLeft = size;
+  memoryInputPiece = piece;
+}
+
 int32_t PackedStream::readPacked(uint8_t* buffer, uint32_t count) {
+  if (memoryInput != nullptr) {
+    size_t n = count < memoryInputLeft ? count : memoryInputLeft;
+    if (memoryInputPiece != 0 && n > memoryInputPiece) n = memoryInputPiece;
+    memcpy(buffer, memoryInput, n);
+    memoryInput += n;
+    memoryInputLeft -= n;
+    return static_cast<int32_t>(n);
+  }
   int64_t total = 0;
   int32_t result = 0;
   uint8_t* dest = buffer;

@@ -26,6 +26,9 @@ class PackedStream {
   // version 0: not encrypted. The cipher is keyed from password and salt (null: none).
   void setupDecryption(int version, const char* password, const uint8_t* salt);
   void toMemory(uint8_t* buffer, uint32_t size);
+  // Packed bytes from memory instead of an archive (decoder tests and benchmarks): each
+  // readPacked serves at most piece bytes (0: as many as asked), then 0 at the end.
+  void fromMemory(const uint8_t* data, size_t size, uint32_t piece = 0);
 
   // Bytes delivered, 0 at the end of the packed data, or -1. Decrypted output may reach up
   // to the next multiple of 16 past the count read: the buffer must have room for it.
@@ -53,6 +56,9 @@ class PackedStream {
   bool memoryOutput = false;
   uint8_t* memoryNext = nullptr;
   uint32_t memorySpace = 0;
+  const uint8_t* memoryInput = nullptr;
+  size_t memoryInputLeft = 0;
+  uint32_t memoryInputPiece = 0;
 };
 
 // Copies stored data: reads until the packed data ends, writes at most expected bytes

@@ -1,7 +1,228 @@
-// Placeholder until the LZ decoder is written: compressed entries decode to nothing.
+// LzDecoder: state and its resets, the per-file entry, input refill, table blocks and the
+// end-of-block code. The item loop is in LzDecodeLoop.cpp, output in WindowOutput.cpp.
 #include "unpack/LzDecoder.h"
 
-LzDecoder::LzDecoder(PackedStream& stream) : stream_(stream) {}
-LzDecoder::~LzDecoder() {}
-void LzDecoder::init(uint32_t) {}
-void LzDecoder::decompress(int, bool) {}
+#include <stdlib.h>
+#include <string.h>
+
+#include "extract/PackedStream.h"
+
+LzDecoder::LzDecoder(PackedStream& packed) : stream(packed) {}
+
+LzDecoder::~LzDecoder() {
+  resetFilters();
+  free(window);
+}
+
+void LzDecoder::init(uint32_t) { allocateWindow(); }
+
+void LzDecoder::allocateWindow() {
+  if (window == nullptr) {
+    window = static_cast<uint8_t*>(mustAlloc(kWindowSize));
+    // Distances beyond what was decoded read zeros instead of earlier heap contents.
+    memset(window, 0, kWindowSize);
+  }
+  resetState(false);
+}
+
+void LzDecoder::resetState(bool solid) {
+  if (!solid) {
+    tablesValid = false;
+    memset(recentDistances, 0, sizeof recentDistances);
+    prevMatchDistance = prevMatchLength = 0;
+    memset(prevLengths, 0, sizeof prevLengths);
+    writePos = flushedPos = 0;
+    ppmEscape = 2;
+    resetFilters();
+  }
+  input.rewind();
+  ppmFailed = false;
+  writtenSize = 0;
+  inputEnd = 0;
+  refillMark = 0;
+}
+
+void LzDecoder::decompress(int version, bool solid) {
+  if (version != 29 && version != 36) return;
+  if (window == nullptr) allocateWindow();
+  resetState(solid);
+  if (!refillInput()) return;
+  if ((!solid || !tablesValid) && !readTableBlock()) return;
+  if (!decodeItems()) return;
+  flushWindow();
+}
+
+bool LzDecoder::refillInput() {
+  if (input.bytePos > inputEnd) return false;
+  if (input.bytePos > 0x4000) {
+    const int32_t unread = inputEnd - input.bytePos;
+    memmove(input.buffer, input.buffer + input.bytePos, size_t(unread));
+    input.bytePos = 0;
+    inputEnd = unread;
+  }
+  // Whole multiples of 16, so decryption always works on complete cipher blocks.
+  const uint32_t request = uint32_t(BitReader::kBufferSize - inputEnd) & ~15u;
+  const int32_t got = stream.readPacked(input.buffer + inputEnd, request);
+  if (got > 0) inputEnd += got;
+  refillMark = inputEnd - 30;
+  return got != -1;
+}
+
+namespace {
+
+// Pre-code lengths: 4 bits each; 15 is an escape whose next 4 bits Z give a length of 15
+// (Z = 0) or Z + 2 zero lengths.
+void readPreLengths(BitReader& in, uint8_t* preLengths) {
+  for (uint32_t i = 0; i < kPreSymbols;) {
+    const uint32_t length = in.readBits(4);
+    if (length != 15) {
+      preLengths[i++] = uint8_t(length);
+      continue;
+    }
+    const uint32_t zeros = in.readBits(4);
+    if (zeros == 0) {
+      preLengths[i++] = 15;
+      continue;
+    }
+    for (uint32_t n = zeros + 2; n > 0 && i < kPreSymbols; n--) preLengths[i++] = 0;
+  }
+}
+
+}  // namespace
+
+bool LzDecoder::readTableBlock() {
+  if (input.bytePos > inputEnd - 25 && !refillInput()) return false;
+  input.alignToByte();
+  const uint32_t head = input.peek16();
+
+  // PPM flag: the model reads its block header from this same byte, and the LZ state
+  // (tablesValid, prevLengths) stays as it is.
+  if (head & 0x8000) {
+    blockKind = kBlockPpm;
+    return startPpmBlock();
+  }
+
+  blockKind = kBlockLz;
+  lowDistCarry = 0;
+  lowDistRepeats = 0;
+  if ((head & 0x4000) == 0) memset(prevLengths, 0, sizeof prevLengths);
+  input.skipBits(2);
+
+  uint8_t preLengths[kPreSymbols];
+  readPreLengths(input, preLengths);
+  buildTable(preTable, preLengths, kPreSymbols);
+
+  uint8_t lengths[kTableLengths];
+  for (uint32_t i = 0; i < kTableLengths;) {
+    if (input.bytePos > inputEnd - 5 && !refillInput()) return false;
+    const uint32_t c = decodeSymbol(preTable, input);
+    if (c < 16) {
+      lengths[i] = uint8_t((c + prevLengths[i]) & 0x0F);
+      i++;
+      continue;
+    }
+    uint32_t count;
+    uint8_t value = 0;
+    if (c == 16 || c == 17) {
+      count = c == 16 ? input.readBits(3) + 3 : input.readBits(7) + 11;
+      // A repeat at entry 0 has no previous length: it repeats 0.
+      value = i > 0 ? lengths[i - 1] : 0;
+    } else {
+      count = c == 18 ? input.readBits(3) + 3 : input.readBits(7) + 11;
+    }
+    for (; count > 0 && i < kTableLengths; count--) lengths[i++] = value;
+  }
+
+  tablesValid = true;
+  if (input.bytePos > inputEnd) return false;
+  buildTable(mainTable, lengths, kMainSymbols);
+  buildTable(distTable, lengths + kMainSymbols, kDistSlots);
+  buildTable(lowDistTable, lengths + kMainSymbols + kDistSlots, kLowDistSymbols);
+  buildTable(repLenTable, lengths + kMainSymbols + kDistSlots + kLowDistSymbols, kLengthSlots);
+  memcpy(prevLengths, lengths, sizeof prevLengths);
+  return true;
+}
+
+// "1": new tables follow, the file goes on. "00": end of file, tables kept for the next
+// solid file. "01": end of file, the next file starts with a table block.
+bool LzDecoder::readEndOfBlock() {
+  const uint32_t head = input.peek16();
+  bool endOfFile, newTables;
+  if (head & 0x8000) {
+    endOfFile = false;
+    newTables = true;
+    input.skipBits(1);
+  } else {
+    endOfFile = true;
+    newTables = (head & 0x4000) != 0;
+    input.skipBits(2);
+  }
+  tablesValid = !newTables;
+  if (endOfFile) return false;
+  return newTables ? readTableBlock() : true;
+}
+
+// Main-table symbol 257: the definition's header byte and body come from the bit stream;
+// the filter stage parses them (addFilter).
+bool LzDecoder::readFilterFromLz() {
+  const uint32_t header = input.readBits(8);
+  uint32_t length = (header & 7) + 1;
+  if (length == 7)
+    length = input.readBits(8) + 7;
+  else if (length == 8)
+    length = input.readBits(16);
+  filterBytes.resize(length);
+  for (uint32_t i = 0; i < length; i++) {
+    if (input.bytePos >= inputEnd - 1 && !refillInput() && i + 1 < length) return false;
+    filterBytes.data()[i] = uint8_t(input.readBits(8));
+  }
+  return addFilter(header, filterBytes.data(), length);
+}
+
+// One item of a PPM block: a byte from the model, or after the escape byte a control
+// code. PPM matches leave recentDistances and the previous match alone.
+bool LzDecoder::decodePpmItem() {
+  const int32_t c = ppmDecodeChar();
+  if (c == -1) {
+    ppmFailed = true;
+    return false;
+  }
+  if (uint32_t(c) != ppmEscape) {
+    window[writePos++] = uint8_t(c);
+    return true;
+  }
+  const int32_t code = ppmDecodeChar();
+  switch (code) {
+    case 0:
+      return readTableBlock();
+    case 2:
+    case -1:
+      return false;
+    case 3:
+      return readFilterFromPpm();
+    case 4: {
+      uint32_t distance = 0;
+      for (int k = 0; k < 3; k++) {
+        const int32_t b = ppmDecodeChar();
+        if (b == -1) return false;
+        distance = distance << 8 | uint32_t(b);
+      }
+      const int32_t b = ppmDecodeChar();
+      if (b == -1) return false;
+      // Up to 287 bytes: longer than the loop's margin, so the guard matters here.
+      if (!makeRoomFor(uint32_t(b) + 32)) return false;
+      copyMatch(uint32_t(b) + 32, distance + 2);
+      return true;
+    }
+    case 5: {
+      const int32_t b = ppmDecodeChar();
+      if (b == -1) return false;
+      if (!makeRoomFor(uint32_t(b) + 4)) return false;
+      copyMatch(uint32_t(b) + 4, 1);
+      return true;
+    }
+    default:
+      window[writePos++] = uint8_t(ppmEscape);
+      return true;
+  }
+}

@@ -1,11 +1,41 @@
-// LzDecoder: the decoder of compression version 29 (LZ with Huffman tables, filters and
-// PPM blocks). It pulls packed bytes from a PackedStream and pushes unpacked bytes back
-// into it. One decoder serves a whole extraction run, so solid archives keep its state.
+// LzDecoder: the decoder of compression version 29 (and 36, the same format). A file's
+// data is a sequence of LZ blocks (Huffman-coded literals and matches) and PPM blocks,
+// both writing into one 4 MB circular window that is passed to the output, through any
+// due filters, when it is nearly full and at the end of the file. In solid archives the
+// window, tables, filters and model carry over from one file to the next, so one decoder
+// serves a whole extraction run and its files must be decoded in archive order.
+//
+// Untrusted input: every stream is hostile until it has decoded. A damaged stream (input
+// exhausted, read error, failed table block, failed filter definition, failed model) ends
+// the current file's decoding the same way everywhere: the loop stops, what was decoded is
+// flushed, and the caller's CRC check reports the damage. Nothing is reported from here.
+// No input can make the decoder read or write outside its buffers or loop without
+// consuming input: window positions are masked, input reads stay inside the buffer's slack,
+// and every loop iteration decodes one item.
+//
+// The stages live in their own files: BitReader, HuffmanTable, LzTables, this file
+// (state, input refill, table blocks, end of block), LzDecodeLoop.cpp (the hot loop and
+// copyMatch), WindowOutput.cpp (flushWindow and the plain output path), and
+// PendingStages.cpp (the places where the filter machine and the PPM model plug in).
 #pragma once
 
+#include "base/ByteArray.h"
 #include "base/Types.h"
+#include "unpack/BitReader.h"
+#include "unpack/FilterRecord.h"
+#include "unpack/GrowArray.h"
+#include "unpack/HuffmanTable.h"
+#include "unpack/LzTables.h"
 
 class PackedStream;
+
+constexpr uint32_t kWindowSize = 0x400000;
+constexpr uint32_t kWindowMask = kWindowSize - 1;
+// The main loop flushes when fewer free bytes than this remain before flushedPos: the
+// longest LZ item (a 258-byte match plus a distance bonus of 2) is this long.
+constexpr uint32_t kWindowMargin = 260;
+
+enum BlockKind : uint32_t { kBlockLz = 0, kBlockPpm = 1 };
 
 class LzDecoder {
  public:
@@ -14,12 +44,100 @@ class LzDecoder {
   LzDecoder(const LzDecoder&) = delete;
   LzDecoder& operator=(const LzDecoder&) = delete;
 
-  void init(uint32_t windowSize);
-  void setExpectedSize(int64_t size) { expectedSize_ = size; }
-  // Decodes one entry. Versions other than 29 and 36 decode nothing.
+  // Allocates the 4 MB window on first use (the only window size of the format; the
+  // argument is the extractor's and must be that size) and resets for a non-solid start.
+  void init(uint32_t windowSize = kWindowSize);
+  void allocateWindow();
+  void setExpectedSize(int64_t size) { expectedSize = size; }
+  // Decodes one file. Versions other than 29 and 36 decode nothing and write nothing.
   void decompress(int version, bool solid);
 
+  // --- Stages, public for the stage files and their tests ------------------------------
+  void resetState(bool solid);
+  bool refillInput();
+  bool readTableBlock();
+  bool readEndOfBlock();
+  bool readFilterFromLz();
+  void flushWindow();
+  void writeRange(uint32_t from, uint32_t to);
+  void emitBytes(const uint8_t* data, uint32_t size);
+  void resetFilters();
+  // Guard before an item of `length` bytes: flushes first when the item would reach
+  // flushedPos. False when that flush found the file overlong (stop at once).
+  bool makeRoomFor(uint32_t length);
+  // Copies a match inside the window (the caller has made room for it).
+  void copyMatch(uint32_t length, uint32_t distance);
+
+  // --- State ------------------------------------------------------------------------------
+  // Input (reset at every file start, solid or not):
+  //   input.bytePos/bitPos  next unread bit; at the top of each loop iteration
+  //                         bytePos <= max(refillMark, inputEnd) <= kBufferSize, and one
+  //                         item reads at most a few bytes past that, inside the slack.
+  //   inputEnd              valid bytes in input.buffer, 0..kBufferSize.
+  //   refillMark            inputEnd - 30: the loop refills once bytePos passes it.
+  // Window (carried in solid mode):
+  //   window                kWindowSize bytes, cleared when allocated.
+  //   writePos              next position written; in [0, kWindowSize) between items.
+  //   flushedPos            first position not yet passed to output. The bytes from
+  //                         flushedPos up to writePos (circularly) are unflushed; writePos ==
+  //                         flushedPos means none are, so an item must never make writePos
+  //                         reach flushedPos from behind (makeRoomFor keeps that true).
+  // Matches (carried): recentDistances (index 0 newest), prevMatchDistance/Length for 258,
+  //   lowDistCarry and lowDistRepeats (after lowDist symbol 16, that many long distances
+  //   reuse lowDistCarry as their low four bits).
+  // Tables (carried): the five Huffman tables, prevLengths (the last table block's 404
+  //   lengths, the base of delta blocks), tablesValid (a solid file may start without a
+  //   table block), blockKind.
+  // Output: expectedSize (set by the caller), writtenSize (bytes counted for this file;
+  //   plain output stops at expectedSize, filtered blocks pass whole).
+  // Filters (carried): filterTable by filter number, pendingFilters in definition order
+  //   (empty slots gather at the end), lastLengths per filter number, lastFilterIndex.
+  // PPM (carried): ppmEscape, ppmFailed.
+  PackedStream& stream;
+  BitReader input;
+  int32_t inputEnd = 0;
+  int32_t refillMark = 0;
+
+  uint8_t* window = nullptr;
+  uint32_t writePos = 0;
+  uint32_t flushedPos = 0;
+
+  uint32_t recentDistances[4] = {};
+  uint32_t prevMatchDistance = 0;
+  uint32_t prevMatchLength = 0;
+  int32_t lowDistCarry = 0;
+  int32_t lowDistRepeats = 0;
+
+  HuffmanTable mainTable;
+  HuffmanTable distTable;
+  HuffmanTable lowDistTable;
+  HuffmanTable repLenTable;
+  HuffmanTable preTable;
+  uint8_t prevLengths[kTableLengths] = {};
+  bool tablesValid = false;
+  BlockKind blockKind = kBlockLz;
+
+  int64_t expectedSize = 0;
+  int64_t writtenSize = 0;
+
+  GrowArray<FilterRecord*> filterTable;
+  GrowArray<FilterRecord*> pendingFilters;
+  GrowArray<uint32_t> lastLengths;
+  uint32_t lastFilterIndex = 0;
+  ByteArray filterBytes;  // the body of the definition being read
+
+  uint32_t ppmEscape = 2;
+  bool ppmFailed = false;
+
  private:
-  PackedStream& stream_;
-  int64_t expectedSize_ = 0;
+  // The main loop over items. False: stop at once without the final flush.
+  bool decodeItems();
+  bool decodePpmItem();
+
+  // Seams of the stages that arrive later (PendingStages.cpp).
+  bool addFilter(uint32_t header, const uint8_t* bytes, uint32_t length);
+  void runDueFilter(size_t index, uint32_t blockEnd);
+  bool startPpmBlock();
+  int32_t ppmDecodeChar();
+  bool readFilterFromPpm();
 };

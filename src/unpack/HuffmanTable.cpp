@@ -1,0 +1,71 @@
+// HuffmanTable: building canonical codes from lengths and decoding their symbols.
+#include "unpack/HuffmanTable.h"
+
+#include "unpack/BitReader.h"
+
+namespace {
+
+uint32_t symbolAt(const HuffmanTable& t, uint32_t v, uint32_t length) {
+  uint32_t index = t.firstIndex[length] + ((v - t.limit[length - 1]) >> (16 - length));
+  if (index >= t.symbolCount) index = 0;
+  return t.symbols[index];
+}
+
+}  // namespace
+
+uint32_t HuffmanTable::canonicalSymbol(uint32_t v, uint32_t* length) const {
+  uint32_t n = 1;
+  while (n < 15 && v >= limit[n]) n++;
+  *length = n;
+  return symbolAt(*this, v, n);
+}
+
+uint32_t HuffmanTable::longSymbol(uint32_t v, uint32_t* length) const {
+  uint32_t n = kQuickBits + 1;
+  while (n < 15 && v >= limit[n]) n++;
+  *length = n;
+  return symbolAt(*this, v, n);
+}
+
+void buildTable(HuffmanTable& t, const uint8_t* lengths, uint32_t count) {
+  uint32_t lenCount[16] = {};
+  for (uint32_t i = 0; i < count; i++) lenCount[lengths[i] & 0x0F]++;
+  lenCount[0] = 0;
+  for (uint32_t i = 0; i < count; i++) t.symbols[i] = 0;
+
+  t.limit[0] = 0;
+  t.firstIndex[0] = 0;
+  uint32_t running = 0;
+  for (uint32_t n = 1; n < 16; n++) {
+    running = 2 * (running + lenCount[n]);
+    const uint32_t value = running << (15 - n);
+    t.limit[n] = value > 0xFFFF ? 0xFFFF : value;
+    t.firstIndex[n] = t.firstIndex[n - 1] + lenCount[n - 1];
+  }
+  uint32_t next[16];
+  for (uint32_t n = 0; n < 16; n++) next[n] = t.firstIndex[n];
+  for (uint32_t s = 0; s < count; s++) {
+    const uint32_t length = lengths[s] & 0x0F;
+    if (length != 0) t.symbols[next[length]++] = uint16_t(s);
+  }
+  t.symbolCount = count;
+
+  // Every limit of a length n <= kQuickBits is a multiple of 2^(16 - n) or the cap 0xFFFF,
+  // which no look-ahead (bit 0 clear) reaches; so when the lowest value of a prefix decodes
+  // with such a length, every value of that prefix decodes the same way.
+  constexpr uint32_t kShift = 16 - kQuickBits;
+  for (uint32_t prefix = 0; prefix < (1u << kQuickBits); prefix++) {
+    uint32_t length;
+    const uint32_t symbol = t.canonicalSymbol(prefix << kShift, &length);
+    t.quick[prefix] = length <= uint32_t(kQuickBits) ? uint16_t(length << 12 | symbol) : 0;
+  }
+}
+
+uint32_t decodeSymbol(const HuffmanTable& t, BitReader& reader) {
+  const uint32_t v = reader.peek16() & 0xFFFE;
+  const uint32_t entry = t.quick[v >> (16 - kQuickBits)];
+  uint32_t length = entry >> 12;
+  const uint32_t symbol = length != 0 ? entry & 0x1FF : t.longSymbol(v, &length);
+  reader.skipBits(length);
+  return symbol;
+}

@@ -1,0 +1,42 @@
+// HuffmanTable: a canonical code built from code lengths, and symbol decoding.
+//
+// The canonical decode (limits, first indexes, symbols in code order) is the definition:
+// over-full and incomplete length sets are not rejected, they decode as the formulas give,
+// and an index past the symbols falls back to symbol 0. A quick table answers codes of up
+// to kQuickBits bits in one look-up; it is filled from the canonical decode itself (see
+// HuffmanTable.cpp), so both ways give the same result for every input.
+#pragma once
+
+#include "base/Types.h"
+
+class BitReader;
+
+constexpr int kQuickBits = 11;
+constexpr uint32_t kMaxSymbols = 299;
+
+// Quick entry (16 bits):
+//
+//   15      12 11    9 8                0
+//  +----------+-------+------------------+
+//  |  length  |   0   |      symbol      |
+//  +----------+-------+------------------+
+//
+// length 0: the code is longer than kQuickBits; take the canonical path.
+struct HuffmanTable {
+  uint32_t symbolCount = 0;
+  uint32_t limit[16] = {};       // first left-justified 16-bit value too large for length n
+  uint32_t firstIndex[16] = {};  // index in symbols of the first code of length n
+  uint16_t symbols[kMaxSymbols] = {};
+  uint16_t quick[1 << kQuickBits] = {};
+
+  // The canonical decode of a 16-bit look-ahead whose bit 0 is clear. Sets *length.
+  uint32_t canonicalSymbol(uint32_t v, uint32_t* length) const;
+  // The same, for values already known to need more than kQuickBits bits.
+  uint32_t longSymbol(uint32_t v, uint32_t* length) const;
+};
+
+// Builds the code from the low four bits of count lengths (count <= kMaxSymbols).
+void buildTable(HuffmanTable& table, const uint8_t* lengths, uint32_t count);
+
+// Decodes one symbol from the reader and consumes its code.
+uint32_t decodeSymbol(const HuffmanTable& table, BitReader& reader);

@@ -1,0 +1,214 @@
+// The decoder's hot loop: one iteration per item (literal, match, control code), with the
+// compressed-stream position and the write position held in locals; and copyMatch.
+// This is the one place where speed decides the shape of the code.
+//
+// Untrusted input: the loop's bounds rest on two facts. Input: at the top of an iteration
+// the byte position is at most kBufferSize (refillInput fails once it has passed
+// inputEnd), and one LZ item reads at most 8 bytes plus a 4-byte look-ahead, inside the
+// buffer's 64 bytes of slack. Window: writePos is masked at the top of every iteration,
+// and copyMatch copies unmasked only when source and destination both end inside the
+// window. Every iteration consumes at least one bit, so exhausted input ends the loop.
+#include <string.h>
+
+#include "unpack/LzDecoder.h"
+
+namespace {
+
+// The next 32 bits at (pos, bit), first bit in bit 31; at least 25 of them are valid.
+inline uint32_t bitsAt(const uint8_t* in, uint32_t pos, uint32_t bit) {
+  uint32_t word;
+  memcpy(&word, in + pos, 4);
+  return __builtin_bswap32(word) << bit;
+}
+
+inline void advance(uint32_t& pos, uint32_t& bit, uint32_t n) {
+  n += bit;
+  pos += n >> 3;
+  bit = n & 7;
+}
+
+inline uint32_t takeBits(const uint8_t* in, uint32_t& pos, uint32_t& bit, uint32_t n) {
+  if (n == 0) return 0;
+  const uint32_t v = bitsAt(in, pos, bit) >> (32 - n);
+  advance(pos, bit, n);
+  return v;
+}
+
+inline uint32_t takeSymbol(const HuffmanTable& t, const uint8_t* in, uint32_t& pos, uint32_t& bit) {
+  const uint32_t ahead = bitsAt(in, pos, bit);
+  const uint32_t entry = t.quick[ahead >> (32 - kQuickBits)];
+  uint32_t length = entry >> 12;
+  uint32_t symbol;
+  if (length != 0)
+    symbol = entry & 0x1FF;
+  else
+    symbol = t.longSymbol((ahead >> 16) & 0xFFFE, &length);
+  advance(pos, bit, length);
+  return symbol;
+}
+
+inline void pushDistance(uint32_t* recent, uint32_t distance) {
+  recent[3] = recent[2];
+  recent[2] = recent[1];
+  recent[1] = recent[0];
+  recent[0] = distance;
+}
+
+}  // namespace
+
+void LzDecoder::copyMatch(uint32_t length, uint32_t distance) {
+  uint32_t dest = writePos;
+  uint32_t src = dest - distance;
+  // Unmasked only when both runs end inside the window (a PPM match may be 287 long).
+  if (src <= kWindowSize - length && dest <= kWindowSize - length) {
+    uint8_t* d = window + dest;
+    const uint8_t* s = window + src;
+    writePos = dest + length;
+    if (distance >= 8) {
+      // Each 8-byte step reads only bytes written before it: overlap repeats correctly.
+      for (; length >= 8; length -= 8, d += 8, s += 8) memcpy(d, s, 8);
+    }
+    while (length-- > 0) *d++ = *s++;
+    return;
+  }
+  while (length-- > 0) {
+    window[dest] = window[src & kWindowMask];
+    dest = (dest + 1) & kWindowMask;
+    src++;
+  }
+  writePos = dest;
+}
+
+bool LzDecoder::makeRoomFor(uint32_t length) {
+  if (flushedPos == writePos || ((flushedPos - writePos) & kWindowMask) > length) return true;
+  flushWindow();
+  return writtenSize <= expectedSize;
+}
+
+bool LzDecoder::decodeItems() {
+  const uint8_t* const in = input.buffer;
+  uint8_t* const win = window;
+  uint32_t pos = uint32_t(input.bytePos), bit = uint32_t(input.bitPos);
+  uint32_t wp = writePos;
+
+  // Locals go back to the members before any call that reads or moves them.
+  auto save = [&] {
+    input.bytePos = int32_t(pos);
+    input.bitPos = int32_t(bit);
+    writePos = wp;
+  };
+  auto load = [&] {
+    pos = uint32_t(input.bytePos);
+    bit = uint32_t(input.bitPos);
+    wp = writePos;
+  };
+  // A match of `length` at `distance`, behind the guard that keeps flushedPos unreached.
+  auto match = [&](uint32_t length, uint32_t distance) -> bool {
+    if (flushedPos != wp && ((flushedPos - wp) & kWindowMask) <= length) {
+      save();
+      if (!makeRoomFor(length)) return false;
+      load();
+    }
+    writePos = wp;
+    copyMatch(length, distance);
+    wp = writePos;
+    return true;
+  };
+
+  for (;;) {
+    wp &= kWindowMask;
+    if (int32_t(pos) > refillMark) {
+      save();
+      if (!refillInput()) return true;
+      load();
+    }
+    if (flushedPos != wp && ((flushedPos - wp) & kWindowMask) < kWindowMargin) {
+      save();
+      flushWindow();
+      if (writtenSize > expectedSize) return false;
+      load();
+    }
+    if (blockKind == kBlockPpm) {
+      save();
+      const bool more = decodePpmItem();
+      load();
+      if (!more) break;
+      continue;
+    }
+
+    const uint32_t s = takeSymbol(mainTable, in, pos, bit);
+    if (s < 256) {
+      win[wp++] = uint8_t(s);
+      continue;
+    }
+
+    if (s >= 271) {
+      const uint32_t slot = s - 271;
+      uint32_t length = kLengthBase[slot] + 3 + takeBits(in, pos, bit, kLengthBits[slot]);
+      const uint32_t d = takeSymbol(distTable, in, pos, bit);
+      uint32_t distance = kDistSlotTable.base[d] + 1;
+      const uint32_t b = kDistSlotTable.bits[d];
+      if (d <= 9) {
+        distance += takeBits(in, pos, bit, b);
+      } else {
+        if (b > 4) distance += takeBits(in, pos, bit, b - 4) << 4;
+        if (lowDistRepeats > 0) {
+          lowDistRepeats--;
+          distance += uint32_t(lowDistCarry);
+        } else {
+          const uint32_t q = takeSymbol(lowDistTable, in, pos, bit);
+          if (q == 16) {
+            lowDistRepeats = 15;
+            distance += uint32_t(lowDistCarry);
+          } else {
+            distance += q;
+            lowDistCarry = int32_t(q);
+          }
+        }
+      }
+      if (distance >= 0x2000) length++;
+      if (distance >= 0x40000) length++;
+      pushDistance(recentDistances, distance);
+      prevMatchDistance = distance;
+      prevMatchLength = length;
+      if (!match(length, distance)) return false;
+      continue;
+    }
+
+    if (s >= 263) {
+      const uint32_t i = s - 263;
+      const uint32_t distance = kShortDistBase[i] + 1 + takeBits(in, pos, bit, kShortDistBits[i]);
+      pushDistance(recentDistances, distance);
+      prevMatchDistance = distance;
+      prevMatchLength = 2;
+      if (!match(2, distance)) return false;
+      continue;
+    }
+
+    if (s >= 259) {
+      const uint32_t i = s - 259;
+      const uint32_t distance = recentDistances[i];
+      for (uint32_t k = i; k > 0; k--) recentDistances[k] = recentDistances[k - 1];
+      recentDistances[0] = distance;
+      const uint32_t t = takeSymbol(repLenTable, in, pos, bit);
+      const uint32_t length = kLengthBase[t] + 2 + takeBits(in, pos, bit, kLengthBits[t]);
+      prevMatchDistance = distance;
+      prevMatchLength = length;
+      if (!match(length, distance)) return false;
+      continue;
+    }
+
+    if (s == 258) {
+      if (prevMatchLength != 0 && !match(prevMatchLength, prevMatchDistance)) return false;
+      continue;
+    }
+
+    save();
+    // Symbol 257: a filter definition follows in the bit stream.
+    const bool more = s == 256 ? readEndOfBlock() : readFilterFromLz();
+    load();
+    if (!more) break;
+  }
+  save();
+  return true;
+}
