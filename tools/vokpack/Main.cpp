@@ -38,13 +38,16 @@ const char kHelp[] =
     "Makes an archive (create) or an installer (sfx: the module, an optional block of\n"
     "replacement texts and the archive in one file) from files and folders. Folders are\n"
     "added with their contents; a PATH is stored under its last name part, and PATH/.\n"
-    "stores a folder's contents without the folder itself. Data is stored uncompressed.\n"
+    "stores a folder's contents without the folder itself.\n"
     "\n"
     "Options:\n"
     "  -o, --output NAME        the archive or installer to write (required)\n"
     "      --sfx MODULE         the self-extracting module (sfx only)\n"
     "      --texts FILE         replacement texts placed between module and archive (sfx only)\n"
-    "      --solid              mark the archive solid\n"
+    "  -m, --method N           0 stores file data (default); 1 (fastest) to 5 (best)\n"
+    "                           compress it\n"
+    "      --solid              mark the archive solid (compressed files then share one\n"
+    "                           stream: the window and tables carry over)\n"
     "      --volume-size N      split into volumes of at most N bytes; suffixes k, m, g\n"
     "                           multiply by 1024, 1024^2, 1024^3\n"
     "      --new-naming         volumes named name.part1.vok, name.part2.vok, ... (default)\n"
@@ -131,14 +134,18 @@ int parse(int argc, char** argv, Settings& s) {
       {"comment", required_argument, nullptr, kComment},
       {"comment-unicode", no_argument, nullptr, kCommentUnicode},
       {"exclude", required_argument, nullptr, kExclude}, {"quiet", no_argument, nullptr, 'q'},
-      {"help", no_argument, nullptr, 'h'},              {nullptr, 0, nullptr, 0}};
+      {"help", no_argument, nullptr, 'h'},              {"method", required_argument, nullptr, 'm'},              {nullptr, 0, nullptr, 0}};
   optind = 2;
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":o:qh", kOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":o:m:qh", kOptions, nullptr)) != -1;) {
     const std::string arg = optarg ? optarg : "";
     switch (c) {
       case 'o': s.output = arg; break;
       case 'q': s.quiet = true; break;
+      case 'm':
+        if (arg.size() != 1 || arg[0] < '0' || arg[0] > '5') return usageError("--method takes 0 to 5, not " + arg);
+        s.writer.level = arg[0] - '0';
+        break;
       case 'h': fputs(kHelp, stdout); exit(kExitOk);
       case kSfx: s.module = arg; break;
       case kTexts: s.texts = arg; break;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "LzEncoder.h"
 #include "TextForms.h"
 #include "TimeStamps.h"
 #include "crypt/Crc32.h"
@@ -135,6 +136,9 @@ WriterError nameFieldOf(const std::string& name, NameForm form, Bytes& field, ui
 struct ArchiveWriter::Item {
   FileBlock header;  // every field but the part's packed size, dataCrc and volume flags
   uint64_t size = 0;
+  bool compressed = false;
+  Bytes packed;               // compressed entries: the whole packed stream
+  uint32_t unpackedCrc = 0;   // compressed entries: CRC-32 of the data, not inverted
   std::shared_ptr<DataSource> data;
   std::string label;
 };
@@ -197,7 +201,8 @@ class ArchiveWriter::Run {
     if (item.data)
       if (WriterError e = item.data->open()) return e;
     const size_t headerSize = fileHeaderSize(item.header);
-    uint64_t left = item.size;
+    uint64_t left = item.compressed ? item.packed.size() : item.size;
+    uint64_t packedDone = 0;
     uint32_t wholeCrc = 0xFFFFFFFF;
     for (bool first = true;; first = false) {
       // A part holds its header and at least one byte of data (none for empty entries).
@@ -217,11 +222,19 @@ class ArchiveWriter::Run {
       if (WriterError e = sink_->write(header.data(), header.size())) return e;
       volumeEmpty_ = false;
       uint32_t partCrc = 0xFFFFFFFF;
-      if (WriterError e = copy(item, part, partCrc, wholeCrc)) return e;
+      if (item.compressed) {
+        const uint8_t* bytes = item.packed.data() + packedDone;
+        partCrc = UpdateCrc(partCrc, bytes, size_t(part));
+        if (WriterError e = sink_->write(bytes, size_t(part))) return e;
+        packedDone += part;
+        wholeCrc = item.unpackedCrc;
+      } else if (WriterError e = copy(item, part, partCrc, wholeCrc)) {
+        return e;
+      }
       left -= part;
       h.dataCrc = ~(left > 0 ? partCrc : wholeCrc);
       if (WriterError e = sink_->patch(at, buildFileBlock(h))) return e;
-      if (left == 0) return checkEnd(item);
+      if (left == 0) return item.compressed ? WriterError{} : checkEnd(item);
       if (WriterError e = nextVolume()) return e;
     }
   }
@@ -311,9 +324,46 @@ class ArchiveWriter::Run {
   Bytes buffer_;
 };
 
+// Reads an entry's data whole and compresses it; in a solid archive through the same
+// encoder as the entries before it.
+WriterError ArchiveWriter::compress(Item& item, LzEncoder& encoder, bool solid) const {
+  Bytes data;
+  if (item.data) {
+    if (WriterError e = item.data->open()) return e;
+    data.resize(size_t(item.size));
+    size_t have = 0;
+    while (have < data.size()) {
+      size_t got = 0;
+      if (WriterError e = item.data->read(data.data() + have, data.size() - have, got)) return e;
+      if (got == 0) return WriterError::io(item.label + " became shorter while it was being read");
+      have += got;
+    }
+    uint8_t probe;
+    size_t got = 0;
+    if (WriterError e = item.data->read(&probe, 1, got)) return e;
+    if (got != 0) return WriterError::io(item.label + " grew while it was being read");
+  }
+  item.packed = encoder.encode(data.data(), data.size(), solid);
+  item.unpackedCrc = UpdateCrc(0xFFFFFFFF, data.data(), data.size());
+  item.compressed = true;
+  item.header.packMethod = uint8_t(kMethodStored + options_.level);
+  item.header.largeSizes = needsLargeSizes(std::max<uint64_t>(item.size, item.packed.size()));
+  return {};
+}
+
 WriterError ArchiveWriter::write(VolumeTarget& target) {
   std::vector<Item> items;
   WriterError e = makeItems(items);
+  if (!e && options_.level > 0) {
+    LzEncoder encoder(options_.level);
+    bool solid = false;
+    for (size_t i = 0; !e && i < items.size(); ++i) {
+      Item& item = items[i];
+      if (item.header.blockType == kServiceBlock || (item.header.flags & kFileDirectory)) continue;
+      e = compress(item, encoder, solid);
+      solid = options_.solid;
+    }
+  }
   if (!e) {
     Run run(options_, target);
     e = run.start();

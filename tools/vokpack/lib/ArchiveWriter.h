@@ -1,6 +1,6 @@
-// Writes archives of stored entries: files and folders with times, attributes and
-// Unicode names, an optional comment, the solid flag, and volume sets of a given size
-// with files split across volumes. Everything goes through the block builder.
+// Writes archives of stored or LZ-compressed entries: files and folders with times,
+// attributes and Unicode names, an optional comment, solid sets, and volume sets of a
+// given size with files split across volumes. Everything goes through the block builder.
 #pragma once
 
 #include <memory>
@@ -14,6 +14,8 @@
 #include "base/Types.h"
 
 namespace vokpack {
+
+class LzEncoder;
 
 // Supplies an entry's bytes in order. A source that delivers fewer bytes than the
 // entry's size (the file shrank) fails the write.
@@ -58,6 +60,9 @@ struct Comment {
 
 struct WriterOptions {
   bool solid = false;
+  // 0 stores file data; 1 (fastest, method 0x31) to 5 (best, 0x35) compress it. In a solid
+  // archive the compressor carries its window and tables from one file to the next.
+  int level = 0;
   uint64_t volumeSize = 0;  // bytes per volume file; 0 writes one archive
   bool newNaming = true;
   NameForm unicodeForm = NameForm::kUtf8;
@@ -91,6 +96,7 @@ class ArchiveWriter {
   class Run;
 
   WriterError makeItems(std::vector<Item>& items) const;
+  WriterError compress(Item& item, LzEncoder& encoder, bool solid) const;
 
   WriterOptions options_;
   std::optional<Comment> comment_;

@@ -1,0 +1,571 @@
+// The LZ compressor. One pass over the data parses it into items and maps each item at
+// once to a code, tracking the decoder's state (recent distances, previous match, window
+// positions); items gather into blocks, and a block is written with its own tables when
+// its statistics differ enough from the block before it to pay for a new table block.
+#include "LzEncoder.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "BitWriter.h"
+#include "HuffmanLengths.h"
+#include "MatchFinder.h"
+
+namespace vokpack {
+
+namespace {
+
+constexpr uint32_t kWindow = 0x400000;
+constexpr uint32_t kMask = kWindow - 1;
+constexpr uint32_t kMaxDistance = kWindow - 0x100;
+// The decoder flushes when fewer than this many bytes are free before its flushed position.
+constexpr uint32_t kDecoderMargin = 260;
+constexpr unsigned kMain = 299, kDist = 60, kLow = 17, kRepLen = 28, kAllLengths = 404;
+constexpr size_t kSegment = size_t(64) << 20;
+constexpr size_t kChunkCodes = 8192;
+constexpr size_t kMaxBlockCodes = size_t(1) << 20;
+
+// Length slots: base and extra bits (28 slots; base + 3 for new matches, + 2 for repeats).
+constexpr uint8_t kLenBase[28] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, 28,
+                                  32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
+constexpr uint8_t kLenBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+// Short distances of codes 263 to 270 (distance - 1 = base + extra).
+constexpr uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
+constexpr uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+
+struct DistSlots {
+  uint32_t base[60];
+  uint8_t bits[60];
+  DistSlots() {
+    // Slots per extra-bit count: 4 with 0 bits, 2 each for 1..15, 14 with 16, 12 with 18.
+    const uint8_t perBits[19] = {4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 14, 0, 12};
+    uint32_t slot = 0, sum = 0;
+    for (unsigned b = 0; b < 19; b++)
+      for (unsigned k = 0; k < perBits[b]; k++, slot++) {
+        base[slot] = sum;
+        bits[slot] = uint8_t(b);
+        sum += 1u << b;
+      }
+  }
+  unsigned slotOf(uint32_t value) const {  // value = distance - 1
+    unsigned s = unsigned(std::upper_bound(base, base + 60, value) - base) - 1;
+    return s;
+  }
+};
+const DistSlots kSlots;
+
+unsigned lengthSlot(uint32_t value) {  // value = length - 3 (new) or - 2 (repeat), 0..255
+  return unsigned(std::upper_bound(kLenBase, kLenBase + 28, value) - kLenBase) - 1;
+}
+
+uint32_t bonusOf(uint32_t distance) { return (distance >= 0x2000) + (distance >= 0x40000); }
+
+enum LowMode : uint8_t { kLowExplicit, kLowStartRepeat, kLowImplied };
+
+struct Code {
+  uint16_t sym = 0;
+  uint8_t slot = 0;      // length slot (new and repeat matches)
+  uint8_t distSlot = 0;  // new matches
+  uint8_t low = 0;       // low four distance bits (distance slot >= 10)
+  uint8_t lowMode = kLowExplicit;
+  uint16_t lenExtra = 0;
+  uint32_t distExtra = 0;  // new: extra bits above the low four (slot >= 10) or all; short: extra
+};
+
+struct Params {
+  unsigned depth;
+  uint32_t nice;
+  int lazy;
+  bool adaptive;
+  unsigned hashBits;
+};
+
+Params paramsFor(int level) {
+  switch (level) {
+    case 1: return {4, 24, 0, false, 16};
+    case 2: return {16, 64, 0, false, 17};
+    case 3: return {48, 128, 1, true, 18};
+    case 4: return {160, 260, 1, true, 18};
+    default: return {1024, 260, 2, true, 19};
+  }
+}
+
+struct Stats {
+  std::vector<uint32_t> main = std::vector<uint32_t>(kMain), dist = std::vector<uint32_t>(kDist),
+                        low = std::vector<uint32_t>(kLow), rep = std::vector<uint32_t>(kRepLen);
+  void add(const Code& c) {
+    main[c.sym]++;
+    if (c.sym >= 271) {
+      dist[c.distSlot]++;
+      if (kSlots.bits[c.distSlot] > 0 && c.distSlot >= 10) {
+        if (c.lowMode == kLowExplicit) low[c.low]++;
+        if (c.lowMode == kLowStartRepeat) low[16]++;
+      }
+    } else if (c.sym >= 259 && c.sym <= 262) {
+      rep[c.slot]++;
+    }
+  }
+  void merge(const Stats& o) {
+    for (unsigned i = 0; i < kMain; i++) main[i] += o.main[i];
+    for (unsigned i = 0; i < kDist; i++) dist[i] += o.dist[i];
+    for (unsigned i = 0; i < kLow; i++) low[i] += o.low[i];
+    for (unsigned i = 0; i < kRepLen; i++) rep[i] += o.rep[i];
+  }
+};
+
+double entropyBits(const std::vector<uint32_t>& f) {
+  double total = 0;
+  for (uint32_t v : f) total += v;
+  double bits = 0;
+  for (uint32_t v : f)
+    if (v) bits += v * std::log2(total / v);
+  return bits;
+}
+
+double entropyBits(const Stats& s) { return entropyBits(s.main) + entropyBits(s.dist) + entropyBits(s.low) + entropyBits(s.rep); }
+
+// A pre-code symbol of a table block with its extra bits.
+struct PreItem {
+  uint8_t sym;
+  uint8_t extraBits;
+  uint8_t extra;
+};
+
+std::vector<PreItem> preItemsOf(const uint8_t* lengths, const uint8_t* prev, bool delta) {
+  std::vector<PreItem> items;
+  for (unsigned i = 0; i < kAllLengths;) {
+    const uint8_t v = lengths[i];
+    unsigned run = 1;
+    if (v == 0) {
+      while (i + run < kAllLengths && lengths[i + run] == 0 && run < 138) run++;
+      if (run >= 11) {
+        items.push_back({19, 7, uint8_t(run - 11)});
+        i += run;
+        continue;
+      }
+      if (run >= 3) {
+        items.push_back({18, 3, uint8_t(run - 3)});
+        i += run;
+        continue;
+      }
+    } else if (i > 0 && lengths[i - 1] == v) {
+      run = 0;
+      while (i + run < kAllLengths && lengths[i + run] == v && run < 138) run++;
+      if (run >= 11) {
+        items.push_back({17, 7, uint8_t(run - 11)});
+        i += run;
+        continue;
+      }
+      if (run >= 3) {
+        items.push_back({16, 3, uint8_t(run - 3)});
+        i += run;
+        continue;
+      }
+    }
+    items.push_back({uint8_t(delta ? (v - prev[i]) & 15 : v), 0, 0});
+    i++;
+  }
+  return items;
+}
+
+void writePreLengths(BitWriter& w, const std::vector<uint8_t>& pre) {
+  for (unsigned i = 0; i < pre.size();) {
+    if (pre[i] == 0) {
+      unsigned run = 0;
+      while (i + run < pre.size() && pre[i + run] == 0) run++;
+      if (run >= 3) {
+        const unsigned z = std::min(run, 17u) - 2;
+        w.put(15, 4);
+        w.put(z, 4);
+        i += z + 2;
+        continue;
+      }
+    }
+    w.put(pre[i], 4);
+    if (pre[i] == 15) w.put(0, 4);
+    i++;
+  }
+}
+
+// Writes one table form into w; returns nothing (the caller measured it).
+void writeTableForm(BitWriter& w, const std::vector<PreItem>& items, bool delta) {
+  std::vector<uint32_t> freq(20, 0);
+  for (const PreItem& p : items) freq[p.sym]++;
+  const std::vector<uint8_t> preLengths = limitedCodeLengths(freq, 15);
+  const std::vector<uint32_t> preCodes = canonicalCodes(preLengths);
+  w.put(0, 1);  // an LZ block
+  w.put(delta ? 1 : 0, 1);
+  writePreLengths(w, preLengths);
+  for (const PreItem& p : items) {
+    w.put(preCodes[p.sym], preLengths[p.sym]);
+    if (p.extraBits) w.put(p.extra, p.extraBits);
+  }
+}
+
+}  // namespace
+
+struct LzEncoder::State {
+  explicit State(int level) : params(paramsFor(level)), finder(params.hashBits, kWindow) {}
+
+  Params params;
+  MatchFinder finder;
+  std::vector<uint8_t> history;
+  uint32_t insertedUpTo = 0;
+
+  // The decoder's state, mirrored.
+  uint32_t recent[4] = {};
+  uint32_t prevDist = 0, prevLen = 0;
+  uint32_t writePos = 0, flushedPos = 0;
+  int lowCarry = 0;
+  uint8_t prevLengths[kAllLengths] = {};
+  bool tablesValid = false;
+  std::vector<uint8_t> mainLen, distLen, lowLen, repLen;  // tables in force
+
+  // The file being written.
+  BitWriter out;
+  bool firstBlockOfFile = true;
+  std::vector<Code> block, chunk;
+  Stats blockStats, chunkStats;
+
+  void resetAll() {
+    history.clear();
+    finder.reset();
+    insertedUpTo = 0;
+    memset(recent, 0, sizeof recent);
+    prevDist = prevLen = 0;
+    writePos = flushedPos = 0;
+    lowCarry = 0;
+    memset(prevLengths, 0, sizeof prevLengths);
+    tablesValid = false;
+  }
+
+  // --- Parsing ---------------------------------------------------------------------------
+  struct Choice {
+    uint32_t length = 0, distance = 0;
+    int gain = 0;
+  };
+
+  void insertUpTo(uint32_t pos) {
+    for (; insertedUpTo < pos; insertedUpTo++) {
+      if (size_t(insertedUpTo) + 3 > history.size()) break;
+      finder.insert(insertedUpTo);
+    }
+  }
+
+  static int distanceCost(uint32_t distance) {
+    const unsigned slot = kSlots.slotOf(distance - 1);
+    return 6 + kSlots.bits[slot];
+  }
+
+  Choice best(uint32_t pos) {
+    insertUpTo(pos);
+    Choice c;
+    if (prevLen != 0 && prevDist <= pos && finder.matchLength(pos, prevDist, prevLen) == prevLen)
+      c = {prevLen, prevDist, int(prevLen) * 8 - 8};
+    for (unsigned i = 0; i < 4; i++) {
+      const uint32_t d = recent[i];
+      if (d == 0 || d > pos || d > kMaxDistance) continue;
+      const uint32_t n = finder.matchLength(pos, d, 257);
+      const int gain = int(n) * 8 - 9 - int(i);
+      if (n >= 2 && gain > c.gain) c = {n, d, gain};
+    }
+    const Match m = finder.longest(pos, 260, params.depth, params.nice);
+    if (m.length >= 3 && m.distance <= kMaxDistance) {
+      const uint32_t bonus = bonusOf(m.distance);
+      const uint32_t n = std::min(m.length, 258 + bonus);
+      const int gain = int(n) * 8 - 8 - distanceCost(m.distance);
+      if (n >= 3 + bonus && gain > c.gain) c = {n, m.distance, gain};
+    }
+    return c;
+  }
+
+  // --- Mapping items to codes -----------------------------------------------------------
+  void pushDistance(uint32_t d) {
+    recent[3] = recent[2];
+    recent[2] = recent[1];
+    recent[1] = recent[0];
+    recent[0] = d;
+  }
+
+  Code mapMatch(uint32_t length, uint32_t distance) {
+    Code c;
+    if (length == prevLen && distance == prevDist) {
+      c.sym = 258;
+      return c;
+    }
+    for (unsigned i = 0; i < 4; i++) {
+      if (recent[i] != distance || length > 257) continue;
+      for (unsigned k = i; k > 0; k--) recent[k] = recent[k - 1];
+      recent[0] = distance;
+      c.sym = uint16_t(259 + i);
+      c.slot = uint8_t(lengthSlot(length - 2));
+      c.lenExtra = uint16_t(length - 2 - kLenBase[c.slot]);
+      prevDist = distance;
+      prevLen = length;
+      return c;
+    }
+    if (length == 2) {
+      const unsigned i = unsigned(std::upper_bound(kShortBase, kShortBase + 8, distance - 1) - kShortBase) - 1;
+      c.sym = uint16_t(263 + i);
+      c.distExtra = distance - 1 - kShortBase[i];
+    } else {
+      const uint32_t coded = length - bonusOf(distance);
+      c.slot = uint8_t(lengthSlot(coded - 3));
+      c.sym = uint16_t(271 + c.slot);
+      c.lenExtra = uint16_t(coded - 3 - kLenBase[c.slot]);
+      const uint32_t v = distance - 1;
+      c.distSlot = uint8_t(kSlots.slotOf(v));
+      const uint32_t extra = v - kSlots.base[c.distSlot];
+      if (c.distSlot >= 10) {
+        c.distExtra = extra >> 4;
+        c.low = uint8_t(extra & 15);
+      } else {
+        c.distExtra = extra;
+      }
+    }
+    pushDistance(distance);
+    prevDist = distance;
+    prevLen = length;
+    return c;
+  }
+
+  // Free bytes before the decoder's flushed position, after the flush its loop would do.
+  uint32_t decoderRoom() {
+    if (flushedPos != writePos && ((flushedPos - writePos) & kMask) < kDecoderMargin) flushedPos = writePos;
+    return flushedPos == writePos ? kWindow : (flushedPos - writePos) & kMask;
+  }
+
+  void emitLiteral(uint8_t byte) {
+    decoderRoom();
+    Code c;
+    c.sym = byte;
+    addCode(c);
+    writePos = (writePos + 1) & kMask;
+  }
+
+  // Returns the length actually coded: never one that would fill the decoder's free
+  // window space exactly (a decoder without the window-full guard would lose it).
+  uint32_t emitMatch(uint32_t length, uint32_t distance) {
+    const uint32_t room = decoderRoom();
+    if (length >= room) length = room - 1;
+    addCode(mapMatch(length, distance));
+    writePos = (writePos + length) & kMask;
+    return length;
+  }
+
+  void parse(uint32_t from, uint32_t end) {
+    uint32_t pos = from;
+    while (pos < end) {
+      Choice cur = best(pos);
+      if (cur.length >= 2 && params.lazy > 0 && cur.length < params.nice) {
+        bool later = false;
+        for (int k = 1; k <= params.lazy && pos + k < end && !later; k++) {
+          const Choice next = best(pos + k);
+          later = next.gain > cur.gain + 8 * (k - 1) + (k == 1 ? 0 : 4);
+        }
+        if (later) cur.length = 0;
+      }
+      if (cur.length < 2) {
+        emitLiteral(history[pos]);
+        pos++;
+        continue;
+      }
+      pos += emitMatch(cur.length, cur.distance);
+      if (params.depth <= 4) insertedUpTo = std::max(insertedUpTo, pos > 16 ? pos - 16 : 0);
+    }
+  }
+
+  // --- Blocks -----------------------------------------------------------------------------
+  void addCode(const Code& c) {
+    chunk.push_back(c);
+    chunkStats.add(c);
+    if (chunk.size() >= kChunkCodes) takeChunk();
+  }
+
+  void takeChunk() {
+    if (chunk.empty()) return;
+    bool split = block.size() >= kMaxBlockCodes || (!params.adaptive && block.size() >= 65536);
+    if (!split && params.adaptive && !block.empty()) {
+      Stats joined = blockStats;
+      joined.merge(chunkStats);
+      split = entropyBits(joined) > entropyBits(blockStats) + entropyBits(chunkStats) + 600;
+    }
+    if (split && !block.empty()) closeBlock(false, false);
+    block.insert(block.end(), chunk.begin(), chunk.end());
+    blockStats.merge(chunkStats);
+    chunk.clear();
+    chunkStats = Stats();
+  }
+
+  // Marks the runs of sixteen new matches (slot >= 10) that share their low distance bits:
+  // the first codes lowDist symbol 16, the fifteen after it code nothing.
+  void markLowRepeats(bool allowed) {
+    int carry = lowCarry;
+    std::vector<size_t> wide;
+    for (size_t i = 0; i < block.size(); i++)
+      if (block[i].sym >= 271 && block[i].distSlot >= 10) wide.push_back(i);
+    for (size_t k = 0; k < wide.size();) {
+      Code& c = block[wide[k]];
+      bool run = allowed && c.low == carry && k + 15 < wide.size();
+      for (size_t j = 1; run && j <= 15; j++) run = block[wide[k + j]].low == carry;
+      if (run) {
+        c.lowMode = kLowStartRepeat;
+        for (size_t j = 1; j <= 15; j++) block[wide[k + j]].lowMode = kLowImplied;
+        k += 16;
+      } else {
+        c.lowMode = kLowExplicit;
+        carry = c.low;
+        k++;
+      }
+    }
+  }
+
+  static bool covers(const std::vector<uint8_t>& lengths, const std::vector<uint32_t>& freq) {
+    for (size_t i = 0; i < freq.size(); i++)
+      if (freq[i] && !lengths[i]) return false;
+    return true;
+  }
+
+  static uint64_t codedBits(const std::vector<uint8_t>& lengths, const std::vector<uint32_t>& freq) {
+    uint64_t bits = 0;
+    for (size_t i = 0; i < freq.size(); i++) bits += uint64_t(freq[i]) * lengths[i];
+    return bits;
+  }
+
+  Stats finalStats() {
+    Stats s;
+    for (const Code& c : block) s.add(c);
+    s.main[256]++;  // every block ends with symbol 256
+    return s;
+  }
+
+  uint64_t bitsWith(const Stats& s) const {
+    return codedBits(mainLen, s.main) + codedBits(distLen, s.dist) + codedBits(lowLen, s.low) + codedBits(repLen, s.rep);
+  }
+
+  // Writes the current block: its tables unless the tables in force serve it as well
+  // (only at the start of a solid file), its codes and the end code.
+  void closeBlock(bool endOfFile, bool keepTables) {
+    bool reuse = false;
+    if (firstBlockOfFile && tablesValid) {
+      markLowRepeats(!lowLen.empty() && lowLen[16] != 0);
+      const Stats s = finalStats();
+      if (covers(mainLen, s.main) && covers(distLen, s.dist) && covers(lowLen, s.low) && covers(repLen, s.rep)) {
+        const double fresh = entropyBits(s) + 8 * 60;
+        reuse = double(bitsWith(s)) <= fresh;
+      }
+      if (!reuse) {
+        // Symbol 256 then "1": new tables follow in this file.
+        put(256);
+        out.put(1, 1);
+      }
+    }
+    if (!reuse) {
+      lowCarry = 0;
+      markLowRepeats(true);
+      writeTables(finalStats());
+    }
+    writeCodes();
+    put(256);
+    if (!endOfFile) {
+      out.put(1, 1);
+    } else {
+      out.put(0, 1);
+      out.put(keepTables ? 0 : 1, 1);
+      tablesValid = keepTables;
+    }
+    firstBlockOfFile = false;
+    block.clear();
+    blockStats = Stats();
+  }
+
+  void writeTables(const Stats& s) {
+    mainLen = limitedCodeLengths(s.main, 15);
+    distLen = limitedCodeLengths(s.dist, 15);
+    lowLen = limitedCodeLengths(s.low, 15);
+    repLen = limitedCodeLengths(s.rep, 15);
+    uint8_t lengths[kAllLengths];
+    std::copy(mainLen.begin(), mainLen.end(), lengths);
+    std::copy(distLen.begin(), distLen.end(), lengths + kMain);
+    std::copy(lowLen.begin(), lowLen.end(), lengths + kMain + kDist);
+    std::copy(repLen.begin(), repLen.end(), lengths + kMain + kDist + kLow);
+    out.align();
+    BitWriter plain, delta;
+    writeTableForm(plain, preItemsOf(lengths, prevLengths, false), false);
+    writeTableForm(delta, preItemsOf(lengths, prevLengths, true), true);
+    const bool useDelta = delta.bitCount() < plain.bitCount();
+    writeTableForm(out, preItemsOf(lengths, prevLengths, useDelta), useDelta);
+    memcpy(prevLengths, lengths, sizeof lengths);
+    mainCodes = canonicalCodes(mainLen);
+    distCodes = canonicalCodes(distLen);
+    lowCodes = canonicalCodes(lowLen);
+    repCodes = canonicalCodes(repLen);
+    tablesValid = true;
+  }
+
+  std::vector<uint32_t> mainCodes, distCodes, lowCodes, repCodes;
+
+  void put(unsigned sym) { out.put(mainCodes[sym], mainLen[sym]); }
+
+  void writeCodes() {
+    for (const Code& c : block) {
+      put(c.sym);
+      if (c.sym >= 271) {
+        if (kLenBits[c.slot]) out.put(c.lenExtra, kLenBits[c.slot]);
+        out.put(distCodes[c.distSlot], distLen[c.distSlot]);
+        const unsigned bits = kSlots.bits[c.distSlot];
+        if (c.distSlot < 10) {
+          if (bits) out.put(c.distExtra, bits);
+        } else {
+          if (bits > 4) out.put(c.distExtra, bits - 4);
+          if (c.lowMode == kLowExplicit) {
+            out.put(lowCodes[c.low], lowLen[c.low]);
+            lowCarry = c.low;
+          } else if (c.lowMode == kLowStartRepeat) {
+            out.put(lowCodes[16], lowLen[16]);
+          }
+        }
+      } else if (c.sym >= 263) {
+        out.put(c.distExtra, kShortBits[c.sym - 263]);
+      } else if (c.sym >= 259) {
+        out.put(repCodes[c.slot], repLen[c.slot]);
+        if (kLenBits[c.slot]) out.put(c.lenExtra, kLenBits[c.slot]);
+      }
+    }
+  }
+};
+
+LzEncoder::LzEncoder(int level) : state_(new State(level)) {}
+LzEncoder::~LzEncoder() = default;
+
+Bytes LzEncoder::encode(const uint8_t* data, size_t size, bool solid) {
+  State& s = *state_;
+  if (!solid) s.resetAll();
+  s.firstBlockOfFile = true;
+  for (size_t done = 0; done < size || done == 0;) {
+    // Keep the history to the window plus one segment: older bytes can never be matched.
+    if (s.history.size() > kSegment + kWindow) {
+      const uint32_t shift = uint32_t(s.history.size() - kWindow);
+      s.history.erase(s.history.begin(), s.history.begin() + shift);
+      s.finder.rebase(shift);
+      s.insertedUpTo = s.insertedUpTo > shift ? s.insertedUpTo - shift : 0;
+    }
+    const size_t piece = std::min(size - done, kSegment);
+    const uint32_t start = uint32_t(s.history.size());
+    s.history.insert(s.history.end(), data + done, data + done + piece);
+    s.finder.setData(s.history.data(), s.history.size());
+    s.parse(start, uint32_t(s.history.size()));
+    done += piece;
+    if (piece == 0) break;
+  }
+  s.takeChunk();
+  // Small files keep the tables for the next file of a solid set; after a large one the
+  // next file is likely to want tables of its own.
+  s.closeBlock(true, size < (size_t(1) << 20));
+  s.flushedPos = s.writePos;
+  return s.out.finish();
+}
+
+}  // namespace vokpack

@@ -1,0 +1,33 @@
+// LzEncoder: the compressor for compression version 29's LZ blocks, at levels 1 (method
+// 0x31, fastest) to 5 (0x35, best). It finds matches over the 4 MB window with hash
+// chains (greedy at the low levels, lazy at the higher ones), maps them to the cheapest
+// code the decoder's state allows (the previous match, the four recent distances, short
+// distances, long matches with the low-distance repeat), and writes Huffman table blocks
+// (plain or as changes against the previous lengths) whenever the statistics change.
+// Solid mode carries the window, the recent distances and the tables into the next file.
+#pragma once
+
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+#include "Bytes.h"
+
+namespace vokpack {
+
+class LzEncoder {
+ public:
+  explicit LzEncoder(int level);
+  ~LzEncoder();
+
+  // Compresses one file. solid: the file follows the previous one in a solid set (the
+  // decoder keeps its window and tables); otherwise everything starts afresh.
+  Bytes encode(const uint8_t* data, size_t size, bool solid);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vokpack
