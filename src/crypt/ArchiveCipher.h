@@ -3,10 +3,11 @@
 #pragma once
 
 #include "base/Types.h"
+#include "crypt/Aes.h"
 
 class ArchiveCipher {
  public:
-  ArchiveCipher();
+  ArchiveCipher();  // also makes sure the AES tables exist
   ~ArchiveCipher();
   ArchiveCipher(const ArchiveCipher&) = delete;
   ArchiveCipher& operator=(const ArchiveCipher&) = delete;
@@ -14,13 +15,17 @@ class ArchiveCipher {
   // Derives (or takes from the cache) key and initial vector and prepares decryption.
   // keepInput: the block's version is 36 or higher. skip: data of versions below 29,
   // whose older encryption is not provided; the call then changes nothing, as does an
-  // empty password.
+  // empty password. salt: 8 bytes or null.
   void setPasswordKey(const char* password, const uint8_t* salt, bool keepInput, bool skip);
-  // Decrypts whole 16-byte blocks in place; returns the bytes done. The chain carries over.
+  // Expands the key for decryption and starts the chain at iv.
+  void setKey(const uint8_t key[16], const uint8_t iv[16]);
+  // Decrypts the whole 16-byte blocks of data in place; a remainder is left untouched.
+  // Returns the bytes done. The chain carries over from call to call. Before any key
+  // was set nothing is changed.
   size_t decryptBlocks(uint8_t* data, size_t length);
 
  private:
   uint8_t chain_[16];
-  uint32_t roundKeys_[44];
+  AesDecryptKey roundKeys_;
   bool keyed_ = false;
 };
