@@ -182,6 +182,22 @@ volume_cases() {
   expect result 1
   expect name "$edited"
 
+  # Browse opens the file dialog on the expected volume's folder; the chosen file
+  # replaces the field. 1148 is the file dialog's name field.
+  mkdir -p "$work/disk2"
+  printf 'x' >"$work/disk2/setup.part2.vok"
+  local chosen
+  chosen=$(winpath "$work/disk2/setup.part2.vok")
+  begin browse volume "$name"
+  drive wait "$title" click 102
+  drive wait "Next volume"
+  shot browse
+  drive wait "Next volume" set 1148 "$chosen" click 1 wait "$title" get 101 click 1
+  finish
+  check_text 101 'disk2.setup\.part2\.vok$'
+  expect result 1
+  expect name "$chosen"
+
   begin cancel volume "$name"
   drive wait "$title" set 101 "$edited" click 2
   finish
