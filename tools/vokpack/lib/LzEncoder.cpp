@@ -210,9 +210,11 @@ struct LzEncoder::State {
   explicit State(int level) : params(paramsFor(level)), finder(params.hashBits, kWindow) {}
 
   Params params;
+  LzEncoder::Counts counts;
   MatchFinder finder;
   std::vector<uint8_t> history;
   uint32_t insertedUpTo = 0;
+  std::vector<int32_t> lastPair = std::vector<int32_t>(65536, -1);  // last position of each byte pair
 
   // The decoder's state, mirrored.
   uint32_t recent[4] = {};
@@ -232,6 +234,7 @@ struct LzEncoder::State {
   void resetAll() {
     history.clear();
     finder.reset();
+    std::fill(lastPair.begin(), lastPair.end(), -1);
     insertedUpTo = 0;
     memset(recent, 0, sizeof recent);
     prevDist = prevLen = 0;
@@ -251,6 +254,7 @@ struct LzEncoder::State {
     for (; insertedUpTo < pos; insertedUpTo++) {
       if (size_t(insertedUpTo) + 3 > history.size()) break;
       finder.insert(insertedUpTo);
+      lastPair[history[insertedUpTo] << 8 | history[insertedUpTo + 1]] = int32_t(insertedUpTo);
     }
   }
 
@@ -277,6 +281,11 @@ struct LzEncoder::State {
       const uint32_t n = std::min(m.length, 258 + bonus);
       const int gain = int(n) * 8 - 8 - distanceCost(m.distance);
       if (n >= 3 + bonus && gain > c.gain) c = {n, m.distance, gain};
+    }
+    if (c.length == 0 && pos + 2 <= history.size()) {
+      // A two-byte match at a short distance (codes 263 to 270) beats two literals.
+      const int32_t at = lastPair[history[pos] << 8 | history[pos + 1]];
+      if (at >= 0 && pos - uint32_t(at) <= 256) c = {2, pos - uint32_t(at), 2};
     }
     return c;
   }
@@ -462,6 +471,7 @@ struct LzEncoder::State {
         out.put(1, 1);
       }
     }
+    if (reuse) counts.reusedTables++;
     if (!reuse) {
       lowCarry = 0;
       markLowRepeats(true);
@@ -475,6 +485,7 @@ struct LzEncoder::State {
       out.put(0, 1);
       out.put(keepTables ? 0 : 1, 1);
       tablesValid = keepTables;
+      (keepTables ? counts.keptTables : counts.droppedTables)++;
     }
     firstBlockOfFile = false;
     block.clear();
@@ -496,6 +507,7 @@ struct LzEncoder::State {
     writeTableForm(plain, preItemsOf(lengths, prevLengths, false), false);
     writeTableForm(delta, preItemsOf(lengths, prevLengths, true), true);
     const bool useDelta = delta.bitCount() < plain.bitCount();
+    (useDelta ? counts.deltaTables : counts.plainTables)++;
     writeTableForm(out, preItemsOf(lengths, prevLengths, useDelta), useDelta);
     memcpy(prevLengths, lengths, sizeof lengths);
     mainCodes = canonicalCodes(mainLen);
@@ -509,9 +521,19 @@ struct LzEncoder::State {
 
   void put(unsigned sym) { out.put(mainCodes[sym], mainLen[sym]); }
 
+  void countCode(const Code& c) {
+    if (c.sym < 256) counts.literals++;
+    else if (c.sym == 258) counts.previousMatch++;
+    else if (c.sym <= 262) counts.repeats[c.sym - 259]++;
+    else if (c.sym <= 270) counts.shortMatches++;
+    else counts.newMatches++;
+    if (c.sym >= 271 && c.lowMode == kLowStartRepeat) counts.lowRepeats++;
+  }
+
   void writeCodes() {
     for (const Code& c : block) {
       put(c.sym);
+      countCode(c);
       if (c.sym >= 271) {
         if (kLenBits[c.slot]) out.put(c.lenExtra, kLenBits[c.slot]);
         out.put(distCodes[c.distSlot], distLen[c.distSlot]);
@@ -540,6 +562,8 @@ struct LzEncoder::State {
 LzEncoder::LzEncoder(int level) : state_(new State(level)) {}
 LzEncoder::~LzEncoder() = default;
 
+const LzEncoder::Counts& LzEncoder::counts() const { return state_->counts; }
+
 Bytes LzEncoder::encode(const uint8_t* data, size_t size, bool solid) {
   State& s = *state_;
   if (!solid) s.resetAll();
@@ -550,6 +574,7 @@ Bytes LzEncoder::encode(const uint8_t* data, size_t size, bool solid) {
       const uint32_t shift = uint32_t(s.history.size() - kWindow);
       s.history.erase(s.history.begin(), s.history.begin() + shift);
       s.finder.rebase(shift);
+      for (int32_t& p : s.lastPair) p = p >= int32_t(shift) ? p - int32_t(shift) : -1;
       s.insertedUpTo = s.insertedUpTo > shift ? s.insertedUpTo - shift : 0;
     }
     const size_t piece = std::min(size - done, kSegment);

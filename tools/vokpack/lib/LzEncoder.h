@@ -25,6 +25,15 @@ class LzEncoder {
   // decoder keeps its window and tables); otherwise everything starts afresh.
   Bytes encode(const uint8_t* data, size_t size, bool solid);
 
+  // What the encoder has written so far, by kind (tests check that every form is used).
+  struct Counts {
+    uint64_t literals = 0, newMatches = 0, shortMatches = 0, previousMatch = 0;
+    uint64_t repeats[4] = {};
+    uint64_t lowRepeats = 0;  // lowDist symbol 16
+    uint64_t plainTables = 0, deltaTables = 0, reusedTables = 0, keptTables = 0, droppedTables = 0;
+  };
+  const Counts& counts() const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;

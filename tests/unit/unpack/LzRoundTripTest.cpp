@@ -1,0 +1,222 @@
+// Round trips: the writer's compressor makes archives (or bare streams), the module's
+// decoder takes them back, for every level, kind of data, table form and solid layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "ArchiveWriter.h"
+#include "LzEncoder.h"
+#include "LzTestStreams.h"
+#include "VolumeTarget.h"
+#include "platform/Platform.h"
+#include "run/Entry.h"
+#include "run/ExitStatus.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+
+using namespace vokpack;
+using lztest::Harness;
+
+namespace {
+
+Bytes randomBytes(size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  Bytes b(size);
+  for (uint8_t& x : b) x = uint8_t(rng());
+  return b;
+}
+
+// Word salad with a skewed vocabulary: compresses like prose.
+Bytes text(size_t size, unsigned seed) {
+  static const char* words[] = {"the", "window", "decoder", "of", "a", "table", "block", "and", "match",
+                                "distance", "length", "stream", "file", "archive", "solid", "to", "in",
+                                "is", "literal", "code", "with", "bits", "for", "that", "each"};
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < size) {
+    const unsigned r = rng() % 1000;
+    s += words[(r * r / 1000) * 25 / 1000];
+    s += (rng() % 13 == 0) ? ".\n" : " ";
+  }
+  s.resize(size);
+  return Bytes(s.begin(), s.end());
+}
+
+// Fixed-size records with small counters and repeated fields, like tables in a binary.
+Bytes records(size_t count, unsigned seed) {
+  std::mt19937 rng(seed);
+  Bytes b;
+  for (size_t i = 0; i < count; i++) {
+    const uint32_t fields[4] = {uint32_t(i * 48), 0x8000u | uint32_t(rng() % 64), uint32_t(rng() % 3), 0x1234};
+    for (uint32_t f : fields)
+      for (int k = 0; k < 4; k++) b.push_back(uint8_t(f >> (8 * k)));
+  }
+  return b;
+}
+
+Bytes repetitive(size_t size, size_t period) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; i++) b[i] = uint8_t("abcdefghijklmnopq"[i % period]);
+  return b;
+}
+
+TimeValue someTime() {
+  TimeValue t;
+  t.year = 2024, t.month = 3, t.day = 9, t.hour = 12, t.minute = 30, t.second = 10;
+  return t;
+}
+
+std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// Writes the entries as an archive in the folder, extracts it into "out" with the real
+// extraction pass and returns the exit code.
+int extractArchive(const TempFolder& dir, const std::vector<std::pair<std::string, Bytes>>& files,
+                   WriterOptions options) {
+  ArchiveWriter writer(options);
+  for (const auto& f : files) writer.add(memoryFile(f.first, f.second, someTime()));
+  FileVolumes target(dir.name("test.vok"), !options.newNaming);
+  const WriterError e = writer.write(target);
+  EXPECT_FALSE(e) << e.message;
+  std::filesystem::create_directories(dir.name("out"));
+  char here[4096];
+  EXPECT_TRUE(plat::currentDirectory(here, sizeof here));
+  EXPECT_TRUE(plat::setCurrentDirectory(dir.name("out").c_str()));
+  RunExtraction(dir.name("test.vok").c_str());
+  EXPECT_TRUE(plat::setCurrentDirectory(here));
+  return ExitStatus().code;
+}
+
+void expectFiles(const TempFolder& dir, const std::vector<std::pair<std::string, Bytes>>& files) {
+  for (const auto& f : files) EXPECT_TRUE(dir.readFile("out/" + f.first) == asString(f.second)) << f.first;
+}
+
+}  // namespace
+
+TEST(LzRoundTrip, EveryLevelExtractsEveryKindOfData) {
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"text.txt", text(300000, 1)},          {"records.bin", records(20000, 2)},
+      {"random.bin", randomBytes(70000, 3)},  {"same.bin", Bytes(200000, 0x5A)},
+      {"period7.bin", repetitive(100000, 7)}, {"empty.txt", Bytes()},
+      {"one.txt", Bytes{'x'}},
+  };
+  for (int level = 1; level <= 5; level++) {
+    for (bool solid : {false, true}) {
+      ScriptedUi ui;
+      TempFolder dir;
+      WriterOptions options;
+      options.level = level;
+      options.solid = solid;
+      EXPECT_EQ(extractArchive(dir, files, options), 0) << "level " << level << (solid ? " solid" : "");
+      expectFiles(dir, files);
+    }
+  }
+}
+
+TEST(LzRoundTrip, EncoderUsesEveryCodeAndTableForm) {
+  // Solid: small files keep the tables ("00"), a large one drops them ("01"), some files
+  // reuse the kept tables and others bring their own; mixed data changes statistics
+  // inside a file.
+  std::vector<Bytes> inputs;
+  for (unsigned i = 0; i < 6; i++) inputs.push_back(text(3000 + 500 * i, 10 + i));
+  Bytes mixed = text(200000, 20);
+  const Bytes recs = records(30000, 21);
+  mixed.insert(mixed.end(), recs.begin(), recs.end());
+  const Bytes noise = randomBytes(50000, 22);
+  mixed.insert(mixed.end(), noise.begin(), noise.end());
+  const Bytes again = text(200000, 20);
+  mixed.insert(mixed.end(), again.begin(), again.end());
+  inputs.push_back(Bytes(mixed.begin(), mixed.end()));
+  while (inputs.back().size() < (size_t(1) << 20) + 10) inputs.back().insert(inputs.back().end(), recs.begin(), recs.end());
+  inputs.push_back(records(500, 23));
+  inputs.push_back(text(4000, 24));
+  inputs.push_back(Bytes());
+
+  for (int level : {2, 5}) {
+    LzEncoder encoder(level);
+    Harness h;
+    for (size_t i = 0; i < inputs.size(); i++) {
+      const Bytes packed = encoder.encode(inputs[i].data(), inputs[i].size(), i > 0);
+      EXPECT_TRUE(h.decode(packed, int64_t(inputs[i].size()), i > 0) == asString(inputs[i]))
+          << "level " << level << " file " << i;
+    }
+    const LzEncoder::Counts& c = encoder.counts();
+    EXPECT_GT(c.literals, 0u);
+    EXPECT_GT(c.newMatches, 0u);
+    EXPECT_GT(c.shortMatches, 0u);
+    EXPECT_GT(c.previousMatch, 0u);
+    for (int i = 0; i < 4; i++) EXPECT_GT(c.repeats[i], 0u) << "repeat " << i;
+    EXPECT_GT(c.lowRepeats, 0u);
+    EXPECT_GT(c.plainTables, 0u);
+    EXPECT_GT(c.deltaTables, 0u);
+    EXPECT_GT(c.reusedTables, 0u);
+    EXPECT_GT(c.keptTables, 0u);
+    EXPECT_GT(c.droppedTables, 0u);
+  }
+}
+
+TEST(LzRoundTrip, InputsLongerThanTheWindowWrapAround) {
+  // 10 MB: a random megabyte repeated at distances around 3.5 MB, text in between, so
+  // matches reach across the window's end and the window wraps twice.
+  const Bytes block = randomBytes(1 << 20, 30);
+  Bytes data;
+  for (int round = 0; round < 4; round++) {
+    data.insert(data.end(), block.begin(), block.end());
+    const Bytes filler = text(2500000, 31 + round);
+    data.insert(data.end(), filler.begin(), filler.end());
+  }
+  for (int level : {1, 4}) {
+    LzEncoder encoder(level);
+    const Bytes packed = encoder.encode(data.data(), data.size(), false);
+    EXPECT_LT(packed.size(), data.size() / 2);
+    Harness h;
+    EXPECT_TRUE(h.decode(packed, int64_t(data.size())) == asString(data)) << "level " << level;
+  }
+}
+
+TEST(LzRoundTrip, SolidSetOfManySmallFiles) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (unsigned i = 0; i < 300; i++) {
+    Bytes b = text(50 + (i * 97) % 3000, 100 + i % 7);  // seeds repeat: later files match earlier ones
+    if (i % 10 == 0) b = records(10 + i, i);
+    files.push_back({"f" + std::to_string(i) + ".txt", b});
+  }
+  ScriptedUi ui;
+  TempFolder dir;
+  WriterOptions options;
+  options.level = 3;
+  options.solid = true;
+  EXPECT_EQ(extractArchive(dir, files, options), 0);
+  expectFiles(dir, files);
+}
+
+TEST(LzRoundTrip, SkippedFileOfASolidArchiveIsStillDecodedForTheNext) {
+  const Bytes first = text(60000, 40);
+  Bytes second = first;  // made of matches into the first file
+  second.insert(second.end(), first.begin(), first.begin() + 1000);
+  const std::vector<std::pair<std::string, Bytes>> files = {{"a.txt", first}, {"b.txt", second}};
+  ScriptedUi ui;
+  ui.replaceChoices.push_back(kReplaceNo);
+  TempFolder dir;
+  std::filesystem::create_directories(dir.name("out"));
+  dir.writeFile("out/a.txt", "keep me");
+  WriterOptions options;
+  options.level = 4;
+  options.solid = true;
+  EXPECT_EQ(extractArchive(dir, files, options), 0);
+  EXPECT_EQ(dir.readFile("out/a.txt"), "keep me");
+  EXPECT_TRUE(dir.readFile("out/b.txt") == asString(second));
+}
+
+TEST(LzRoundTrip, CompressedFileSplitAcrossVolumes) {
+  const std::vector<std::pair<std::string, Bytes>> files = {{"noise.bin", randomBytes(200000, 50)},
+                                                            {"text.txt", text(100000, 51)}};
+  ScriptedUi ui;
+  TempFolder dir;
+  WriterOptions options;
+  options.level = 2;
+  options.volumeSize = 48 * 1024;
+  options.newNaming = false;  // test.vok, test.v00, ...
+  EXPECT_EQ(extractArchive(dir, files, options), 0);
+  expectFiles(dir, files);
+}
