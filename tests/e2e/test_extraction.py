@@ -232,3 +232,17 @@ def test_module_without_archive_reports_unknown_format(work):
     assert result.code == 1, result  # nothing extracted
     if RUNNER == "native":
         assert "The archive is either in unknown format or damaged" in result.output
+
+
+def test_damaged_middle_part_fails_its_packed_crc(work):
+    setup, _, _ = volume_set(work, "new")
+    middle = work / "dist" / "setup.part2.vok"
+    data = bytearray(middle.read_bytes())
+    data[file_block(data, "big.bin").data_offset + 1000] ^= 0xFF
+    middle.write_bytes(bytes(data))
+    result = run_installer(setup, work / "dest")
+    if RUNNER == "native":
+        assert "Packed data CRC failed in big.bin" in result.output
+        assert "CRC failed in big.bin" in result.output
+    assert result.code == 3, result
+    assert not (work / "dest" / "big.bin").exists()
