@@ -4,6 +4,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "crypt/KeyDerivation.h"
 #include "extract/DiskFile.h"
 #include "platform/Platform.h"
 #include "run/RunState.h"
@@ -48,6 +49,9 @@ void Fatal(int32_t code) {
   SetCode(code);
   DiskFile::closeEverything();
   FinishAfterFatalError();
+  // The password and the keys made from it do not outlive the process's last step.
+  secureWipe(Process().runPassword, sizeof Process().runPassword);
+  WipeKeyCache();
   plat::exitProcess(code);
 }
 

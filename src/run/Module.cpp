@@ -5,6 +5,7 @@
 
 #include "archive/ArchiveReader.h"
 #include "crypt/Crc32.h"
+#include "crypt/KeyDerivation.h"
 #include "extract/Extractor.h"
 #include "fsys/Encoding.h"
 #include "fsys/Folders.h"
@@ -122,6 +123,7 @@ void RunModule() {
   frontEnd.shutdown();
 
   secureWipe(process.runPassword, sizeof process.runPassword);
+  WipeKeyCache();
   if (Comment().length > 0) free(Comment().text);
   if (ExitStatus().code == ExitOk && process.runState != kRunActive) SetCode(ExitUserBreak);
   process.runState = kRunClosing;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Encryption.h"
 #include "LzEncoder.h"
 #include "TextForms.h"
 #include "TimeStamps.h"
@@ -20,10 +21,9 @@ namespace vokpack {
 
 namespace {
 
-// Stored entries of every kind say 29: the layouts written here (service blocks,
-// extended times, Unicode names, 64-bit sizes) are those of format version 29, and the
-// reader checks the packed CRC of split parts only for versions of 20 and above.
-constexpr uint8_t kNeedVersion = 29;
+// Entries say 29 unless asked for 36 (WriterOptions): the layouts written here (service
+// blocks, extended times, Unicode names, 64-bit sizes) are those of format version 29,
+// and the reader checks the packed CRC of split parts only for versions of 20 and above.
 constexpr size_t kMaxNameChars = 1023;
 constexpr size_t kMaxNameField = 4095;
 constexpr size_t kCopyBuffer = 1 << 20;
@@ -140,10 +140,26 @@ struct ArchiveWriter::Item {
   Bytes packed;               // compressed entries: the whole packed stream
   uint32_t unpackedCrc = 0;   // compressed entries: CRC-32 of the data, not inverted
   std::shared_ptr<DataSource> data;
+  std::shared_ptr<EncryptingSource> encrypting;  // stored encrypted entries: data wrapped
   std::string label;
+
+  // Packed bytes of the whole entry: compressed, padded for the cipher, or as they are.
+  uint64_t packedSize() const {
+    if (compressed) return packed.size();
+    return encrypting ? paddedSize(size) : size;
+  }
+  // The CRC-32 (not inverted) of the unpacked data, once all of it went out.
+  uint32_t finalCrc(uint32_t copiedCrc) const {
+    if (compressed) return unpackedCrc;
+    return encrypting ? encrypting->plainCrc() : copiedCrc;
+  }
 };
 
 ArchiveWriter::ArchiveWriter(WriterOptions options) : options_(std::move(options)) {}
+
+ArchiveWriter::~ArchiveWriter() {
+  if (!options_.password.empty()) secureWipe(&options_.password[0], options_.password.size());
+}
 
 WriterError ArchiveWriter::makeItems(std::vector<Item>& items) const {
   if (comment_) {
@@ -200,8 +216,8 @@ class ArchiveWriter::Run {
   WriterError put(Item& item) {
     if (item.data)
       if (WriterError e = item.data->open()) return e;
-    const size_t headerSize = fileHeaderSize(item.header);
-    uint64_t left = item.compressed ? item.packed.size() : item.size;
+    const size_t headerSize = storedHeaderSize(fileHeaderSize(item.header));
+    uint64_t left = item.packedSize();
     uint64_t packedDone = 0;
     uint32_t wholeCrc = 0xFFFFFFFF;
     for (bool first = true;; first = false) {
@@ -216,9 +232,11 @@ class ArchiveWriter::Run {
       h.flags |= (first ? 0 : kFileFromPrevious) | (part < left ? kFileToNext : 0);
       h.packedSize = part;
       h.unpackedSize = item.size;
-      h.needVersion = kNeedVersion;
+      h.needVersion = options_.needVersion;
       const uint64_t at = sink_->size();
-      Bytes header = buildFileBlock(h);
+      Seal seal;
+      if (WriterError e = newSeal(seal)) return e;
+      Bytes header = stored(buildFileBlock(h), seal);
       if (WriterError e = sink_->write(header.data(), header.size())) return e;
       volumeEmpty_ = false;
       uint32_t partCrc = 0xFFFFFFFF;
@@ -232,8 +250,8 @@ class ArchiveWriter::Run {
         return e;
       }
       left -= part;
-      h.dataCrc = ~(left > 0 ? partCrc : wholeCrc);
-      if (WriterError e = sink_->patch(at, buildFileBlock(h))) return e;
+      h.dataCrc = ~(left > 0 ? partCrc : item.finalCrc(wholeCrc));
+      if (WriterError e = sink_->patch(at, stored(buildFileBlock(h), seal))) return e;
       if (left == 0) return item.compressed ? WriterError{} : checkEnd(item);
       if (WriterError e = nextVolume()) return e;
     }
@@ -255,7 +273,27 @@ class ArchiveWriter::Run {
   }
 
   bool inVolumes() const { return options_.volumeSize > 0; }
-  size_t endSize() const { return inVolumes() ? 9 : 7; }
+  size_t endSize() const { return storedHeaderSize(inVolumes() ? 9 : 7); }
+
+  // Every block after the main block is sealed when headers are encrypted; the key
+  // comes from the block's own salt.
+  size_t storedHeaderSize(size_t headerSize) const {
+    return options_.encryptHeaders ? sealedSize(headerSize) : headerSize;
+  }
+  struct Seal {
+    Salt salt{};
+    DerivedKey key{};
+    ~Seal() { secureWipe(&key, sizeof key); }
+  };
+  WriterError newSeal(Seal& seal) const {
+    if (!options_.encryptHeaders) return {};
+    if (WriterError e = freshSalt(seal.salt)) return e;
+    seal.key = keyFor(options_.password, seal.salt, options_.needVersion >= 36);
+    return {};
+  }
+  Bytes stored(const Bytes& header, const Seal& seal) const {
+    return options_.encryptHeaders ? sealHeader(header, seal.salt, seal.key) : header;
+  }
 
   uint64_t room() const {
     if (!inVolumes()) return std::numeric_limits<uint64_t>::max();
@@ -271,6 +309,10 @@ class ArchiveWriter::Run {
     if (options_.solid) main.flags |= kMainSolid;
     if (inVolumes()) main.flags |= kMainVolume | (options_.newNaming ? kMainNewNaming : 0);
     if (inVolumes() && index_ == 0) main.flags |= kMainFirstVolume;
+    if (options_.encryptHeaders) {
+      main.flags |= kMainEncryptedHeaders;
+      main.cryptVersion = options_.needVersion;
+    }
     putBytes(head, buildMainBlock(main));
     volumeEmpty_ = true;
     return sink_->write(head.data(), head.size());
@@ -282,7 +324,9 @@ class ArchiveWriter::Run {
       end.volumeNumber = uint16_t(index_);
       if (another) end.flags |= kEndNextVolume;
     }
-    const Bytes bytes = buildEndBlock(end);
+    Seal seal;
+    if (WriterError e = newSeal(seal)) return e;
+    const Bytes bytes = stored(buildEndBlock(end), seal);
     if (WriterError e = sink_->write(bytes.data(), bytes.size())) return e;
     return sink_->finish();
   }
@@ -351,7 +395,33 @@ WriterError ArchiveWriter::compress(Item& item, LzEncoder& encoder, bool solid) 
   return {};
 }
 
+// Encrypts a file's data (and the comment's when asked) with a key of its own salt:
+// compressed data in memory, stored data on its way to the archive.
+WriterError ArchiveWriter::encrypt(Item& item) const {
+  const bool isComment = item.header.blockType == kServiceBlock;
+  if (options_.password.empty() || (item.header.flags & kFileDirectory) == kFileDirectory) return {};
+  if (isComment && !options_.encryptComment) return {};
+  Salt salt;
+  if (WriterError e = freshSalt(salt)) return e;
+  item.header.flags |= kFileEncrypted;
+  item.header.salt = salt;
+  DerivedKey key = keyFor(options_.password, salt, options_.needVersion >= 36);
+  if (item.compressed)
+    encryptPadded(item.packed, key);
+  else
+    item.data = item.encrypting = std::make_shared<EncryptingSource>(item.data, item.size, key);
+  secureWipe(&key, sizeof key);
+  item.header.largeSizes = needsLargeSizes(std::max(item.size, item.packedSize()));
+  return {};
+}
+
 WriterError ArchiveWriter::write(VolumeTarget& target) {
+  if (!options_.password.empty())
+    if (WriterError e = checkPassword(options_.password)) return e;
+  if (options_.encryptHeaders && options_.password.empty())
+    return WriterError::usage("encrypted headers need a password");
+  if (options_.needVersion != 29 && options_.needVersion != 36)
+    return WriterError::usage("the format version is 29 or 36");
   std::vector<Item> items;
   WriterError e = makeItems(items);
   if (!e && options_.level > 0) {
@@ -364,6 +434,7 @@ WriterError ArchiveWriter::write(VolumeTarget& target) {
       solid = options_.solid;
     }
   }
+  for (size_t i = 0; !e && i < items.size(); ++i) e = encrypt(items[i]);
   if (!e) {
     Run run(options_, target);
     e = run.start();

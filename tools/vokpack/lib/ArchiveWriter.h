@@ -69,6 +69,16 @@ struct WriterOptions {
   bool storeCreated = false;
   bool storeAccessed = false;
   Bytes prefix;  // bytes in front of the first volume (an installer module), counted in its size
+  // Encryption (AES-128 CBC, a key per salt). A non-empty password encrypts the data of
+  // every file, each with a fresh random salt; encryptComment does the same for the
+  // comment; encryptHeaders stores every block after the main block as a salt and its
+  // encrypted header. The password is UTF-8, checked by checkPassword (Encryption.h).
+  std::string password;
+  bool encryptHeaders = false;
+  bool encryptComment = false;
+  // The needVersion of every entry and the cryptVersion of encrypted headers: 29, or 36,
+  // which also switches the key derivation to the form that keeps its input.
+  uint8_t needVersion = 29;
 };
 
 // The stored name field and flags of an entry name: plain when the name is ASCII,
@@ -82,6 +92,7 @@ inline bool needsLargeSizes(uint64_t size) { return size >= 0xFFFFFFFFull; }
 class ArchiveWriter {
  public:
   explicit ArchiveWriter(WriterOptions options);
+  ~ArchiveWriter();
 
   void setComment(const Comment& comment) { comment_ = comment; }
   void add(const Entry& entry) { entries_.push_back(entry); }
@@ -97,6 +108,7 @@ class ArchiveWriter {
 
   WriterError makeItems(std::vector<Item>& items) const;
   WriterError compress(Item& item, LzEncoder& encoder, bool solid) const;
+  WriterError encrypt(Item& item) const;
 
   WriterOptions options_;
   std::optional<Comment> comment_;

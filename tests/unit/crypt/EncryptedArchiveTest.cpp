@@ -1,0 +1,242 @@
+// Round trips of encrypted archives: the writer encrypts entry data and headers, the
+// real extraction pass reads them back with the password that a scripted front end
+// types. Right, wrong and cancelled passwords; stored, compressed and solid entries;
+// both versions of the key derivation; sets of volumes with entries split across them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "VolumeTarget.h"
+#include "crypt/KeyDerivation.h"
+#include "platform/Platform.h"
+#include "run/Entry.h"
+#include "run/ExitStatus.h"
+#include "run/RunState.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+
+using namespace vokpack;
+
+namespace {
+
+typedef std::vector<std::pair<std::string, Bytes>> Files;
+
+Bytes pattern(size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  Bytes b(size);
+  for (size_t i = 0; i < size; i++) b[i] = uint8_t(i % 7 == 0 ? rng() : 'a' + (i * seed) % 26);
+  return b;
+}
+
+TimeValue someTime() {
+  TimeValue t;
+  t.year = 2024, t.month = 3, t.day = 9, t.hour = 12, t.minute = 30, t.second = 10;
+  return t;
+}
+
+// Sizes around the cipher's 16-byte blocks, an empty file and one that spans pieces of
+// the stored-data copy.
+const Files& sampleFiles() {
+  static const Files files = {
+      {"a.txt", pattern(1, 1)}, {"b.bin", pattern(16, 2)},        {"c.bin", pattern(17, 3)},
+      {"empty.txt", Bytes()},   {"d/e.bin", pattern(70001, 4)},
+  };
+  return files;
+}
+
+const std::string kPassword = "correct horse";
+const std::string kLongPassword(60, 'L');  // long enough for the two derivations to differ
+
+// The run state a new process would start with.
+void freshProcess() {
+  secureWipe(Process().runPassword, sizeof Process().runPassword);
+  Process().runState = kRunActive;
+  Process().errorMessageCount = 0;
+  WipeKeyCache();
+}
+
+WriterOptions encrypted(const std::string& password, uint8_t version, bool headers = false) {
+  WriterOptions o;
+  o.password = password;
+  o.needVersion = version;
+  o.encryptHeaders = headers;
+  return o;
+}
+
+// Writes the files into dir; returns the name of the first volume.
+std::string writeArchive(const TempFolder& dir, const Files& files, const WriterOptions& options,
+                         unsigned* volumes = nullptr) {
+  ArchiveWriter writer(options);
+  for (const auto& f : files) writer.add(memoryFile(f.first, f.second, someTime()));
+  const std::string first = dir.name(options.volumeSize ? "set.part1.vok" : "test.vok");
+  FileVolumes target(first, false);
+  const WriterError e = writer.write(target);
+  EXPECT_FALSE(e) << e.message;
+  if (volumes) *volumes = writer.volumeCount();
+  return first;
+}
+
+// The real extraction pass into dir/out; returns the exit code.
+int extract(const TempFolder& dir, const std::string& archive) {
+  std::filesystem::create_directories(dir.name("out"));
+  char here[4096];
+  EXPECT_TRUE(plat::currentDirectory(here, sizeof here));
+  EXPECT_TRUE(plat::setCurrentDirectory(dir.name("out").c_str()));
+  RunExtraction(archive.c_str());
+  EXPECT_TRUE(plat::setCurrentDirectory(here));
+  return ExitStatus().code;
+}
+
+std::string contents(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+bool hasError(const ScriptedUi& ui, const std::string& text) {
+  const std::vector<std::string> errors = ui.errors();
+  return std::find(errors.begin(), errors.end(), text) != errors.end();
+}
+
+class EncryptedArchive : public ::testing::Test {
+ protected:
+  void SetUp() override { freshProcess(); }
+  void TearDown() override { freshProcess(); }
+};
+
+struct Layout {
+  const char* label;
+  std::string password;
+  uint8_t version;
+  bool headers;
+  int level;
+  bool solid;
+  uint64_t volumeSize;
+};
+
+const Layout kLayouts[] = {
+    {"stored v29", kPassword, 29, false, 0, false, 0},
+    {"stored v36", kPassword, 36, false, 0, false, 0},
+    {"stored v29, long password", kLongPassword, 29, false, 0, false, 0},
+    {"stored v36, long password", kLongPassword, 36, false, 0, false, 0},
+    {"compressed", kPassword, 29, false, 3, false, 0},
+    {"compressed solid v36", kPassword, 36, false, 3, true, 0},
+    {"headers v29, long password", kLongPassword, 29, true, 0, false, 0},
+    {"headers v36, solid compressed", kPassword, 36, true, 2, true, 0},
+    {"volumes, stored", kPassword, 29, false, 0, false, 20000},
+    {"volumes, compressed solid, headers", kLongPassword, 36, true, 1, true, 9000},
+};
+
+WriterOptions optionsFor(const Layout& c) {
+  WriterOptions options = encrypted(c.password, c.version, c.headers);
+  options.level = c.level;
+  options.solid = c.solid;
+  options.volumeSize = c.volumeSize;
+  return options;
+}
+
+}  // namespace
+
+TEST_F(EncryptedArchive, RightPasswordExtractsEveryLayoutAfterOnePrompt) {
+  for (const Layout& c : kLayouts) {
+    freshProcess();
+    TempFolder dir;
+    ScriptedUi ui;
+    unsigned volumes = 0;
+    const std::string archive = writeArchive(dir, sampleFiles(), optionsFor(c), &volumes);
+    if (c.volumeSize) {
+      EXPECT_GE(volumes, 3u) << c.label;
+    }
+    ui.passwords = {c.password};
+    EXPECT_EQ(extract(dir, archive), 0) << c.label;
+    for (const auto& f : sampleFiles()) EXPECT_EQ(dir.readFile("out/" + f.first), contents(f.second)) << c.label;
+    EXPECT_EQ(ui.passwordPrompts.size(), 1u) << c.label;
+    EXPECT_TRUE(ui.errors().empty()) << c.label << ": " << ui.errors().front();
+  }
+}
+
+// A wrong password shows as a CRC failure of every encrypted entry; the outputs are
+// deleted. The prompt comes once: the password of the run is reused.
+TEST_F(EncryptedArchive, WrongPasswordFailsEveryEntryAndLeavesNoFiles) {
+  for (uint8_t version : {29, 36}) {
+    freshProcess();
+    TempFolder dir;
+    ScriptedUi ui;
+    const std::string archive = writeArchive(dir, sampleFiles(), encrypted(kLongPassword, version));
+    ui.passwords = {kLongPassword + "x"};
+    EXPECT_EQ(extract(dir, archive), ExitBadData);
+    EXPECT_EQ(ui.passwordPrompts.size(), 1u);
+    EXPECT_EQ(ui.passwordPrompts[0], "a.txt");
+    for (const char* name : {"a.txt", "b.bin", "c.bin", "d/e.bin"}) {
+      EXPECT_FALSE(dir.exists(std::string("out/") + name)) << name;
+      std::string shown = name;
+      std::replace(shown.begin(), shown.end(), '/', '\\');
+      EXPECT_TRUE(hasError(ui, "CRC failed in the encrypted file " + shown + " (wrong password ?)")) << name;
+    }
+  }
+}
+
+TEST_F(EncryptedArchive, CancelledPromptStopsTheRunWithWrongPasswordLine) {
+  TempFolder dir;
+  ScriptedUi ui;  // no answers: the prompt is cancelled
+  const std::string archive = writeArchive(dir, sampleFiles(), encrypted(kPassword, 29));
+  extract(dir, archive);
+  EXPECT_TRUE(hasError(ui, "Wrong password for a.txt"));
+  EXPECT_EQ(ui.passwordPrompts.size(), 1u);
+  EXPECT_EQ(Process().runState, kRunCancelled);
+  EXPECT_FALSE(dir.exists("out/a.txt"));
+  EXPECT_FALSE(dir.exists("out/b.bin"));
+}
+
+TEST_F(EncryptedArchive, WrongHeaderPasswordStopsTheWalkWithCode3) {
+  TempFolder dir;
+  ScriptedUi ui;
+  WriterOptions options = encrypted(kPassword, 36, true);
+  const std::string archive = writeArchive(dir, sampleFiles(), options);
+  ui.passwords = {"not it"};
+  EXPECT_EQ(extract(dir, archive), ExitBadData);
+  EXPECT_EQ(ui.passwordPrompts.size(), 1u);
+  EXPECT_EQ(ui.passwordPrompts[0], archive);
+  EXPECT_TRUE(hasError(ui, "CRC failed in the encrypted file " + archive + " (wrong password ?)"));
+  for (const auto& f : sampleFiles()) EXPECT_FALSE(dir.exists("out/" + f.first)) << f.first;
+}
+
+TEST_F(EncryptedArchive, CancelledHeaderPromptEndsTheProcessAsAUserBreak) {
+  TempFolder dir;
+  const std::string archive = writeArchive(dir, sampleFiles(), encrypted(kPassword, 29, true));
+  EXPECT_EXIT(
+      {
+        ScriptedUi ui;  // no answers
+        extract(dir, archive);
+      },
+      ::testing::ExitedWithCode(ExitUserBreak), "");
+}
+
+// Once typed for the headers, the password serves the entries too, and a second pass
+// (the comment pass and the extraction pass of one run) asks nothing more.
+TEST_F(EncryptedArchive, PasswordIsAskedOncePerRun) {
+  TempFolder dir;
+  ScriptedUi ui;
+  const std::string archive = writeArchive(dir, sampleFiles(), encrypted(kPassword, 29, true));
+  ui.passwords = {kPassword};
+  EXPECT_EQ(extract(dir, archive), 0);
+  std::filesystem::remove_all(dir.name("out"));
+  EXPECT_EQ(extract(dir, archive), 0);
+  EXPECT_EQ(ui.passwordPrompts.size(), 1u);
+  EXPECT_EQ(dir.readFile("out/d/e.bin"), contents(sampleFiles()[4].second));
+}
+
+// What the archive holds in the clear: with data encryption the names, with encrypted
+// headers nothing of either.
+TEST_F(EncryptedArchive, NeitherDataNorEncryptedNamesAppearInTheClear) {
+  TempFolder dir;
+  const Bytes& data = sampleFiles()[4].second;
+  const std::string probe = contents(Bytes(data.begin() + 1000, data.begin() + 1064));
+  for (bool headers : {false, true}) {
+    const std::string archive = writeArchive(dir, sampleFiles(), encrypted(kPassword, 29, headers));
+    const std::string bytes = dir.readFile(archive.substr(dir.path().size() + 1));
+    EXPECT_EQ(bytes.find(probe), std::string::npos);
+    EXPECT_EQ(bytes.find("e.bin") == std::string::npos, headers);
+  }
+}
