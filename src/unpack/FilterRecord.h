@@ -5,12 +5,14 @@
 #pragma once
 
 #include "base/Types.h"
+#include "unpack/FilterMachine.h"
 
 struct FilterRecord {
   uint32_t blockStart = 0;   // window position of the block's first byte (pending records)
   uint32_t blockLength = 0;  // bytes in the block (pending records)
   uint32_t execCount = 0;    // definition: uses after the first; pending: the value it ran with
   bool deferToNextWindow = false;  // pending: skip it in the next flush, once
+  FilterProgram program;     // definition: its code; pending: shared code, own data
 };
 
 // Records are created and destroyed only through these (memory that must be had).

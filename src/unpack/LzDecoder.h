@@ -22,6 +22,8 @@
 #include "base/ByteArray.h"
 #include "base/Types.h"
 #include "unpack/BitReader.h"
+#include "unpack/CodeBitReader.h"
+#include "unpack/FilterMachine.h"
 #include "unpack/FilterRecord.h"
 #include "unpack/GrowArray.h"
 #include "unpack/HuffmanTable.h"
@@ -125,6 +127,8 @@ class LzDecoder {
   GrowArray<uint32_t> lastLengths;
   uint32_t lastFilterIndex = 0;
   ByteArray filterBytes;  // the body of the definition being read
+  FilterMachine filterMachine;
+  CodeBitReader definitionReader;  // parses filterBytes (FilterQueue.cpp)
 
   uint32_t ppmEscape = 2;
   bool ppmFailed = false;
@@ -134,9 +138,15 @@ class LzDecoder {
   bool decodeItems();
   bool decodePpmItem();
 
-  // Seams of the stages that arrive later (PendingStages.cpp).
+  // The filter stage (FilterQueue.cpp).
   bool addFilter(uint32_t header, const uint8_t* bytes, uint32_t length);
+  size_t queuePending(FilterRecord* record);
+  bool parseApplication(uint32_t header, uint32_t n, bool isNew, FilterRecord& definition,
+                        FilterRecord& pending);
+  void runFilter(FilterRecord& record);
   void runDueFilter(size_t index, uint32_t blockEnd);
+
+  // Seams of the stages that arrive later (PendingStages.cpp).
   bool startPpmBlock();
   int32_t ppmDecodeChar();
   bool readFilterFromPpm();
