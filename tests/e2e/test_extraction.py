@@ -116,6 +116,11 @@ def test_next_volume_prompt_accepts_a_new_location(work):
     assert (work / "dest" / "big.bin").read_bytes() == big
 
 
+# A silent run that met errors shows the start dialog with its summary and waits for the
+# user; under Wine those runs are covered by the dialog tests, which can press its buttons.
+waits_for_user = native_only("with errors the Windows module waits for the user (dialog tests)")
+
+
 def damaged_installer(work, change):
     (work / "src" / "a.txt").write_bytes(b"first file")
     (work / "src" / "b.txt").write_bytes(b"second file, damaged")
@@ -127,6 +132,7 @@ def damaged_installer(work, change):
     return setup
 
 
+@waits_for_user
 def test_bad_data_crc_deletes_the_output_and_goes_on(work):
     def flip(data):
         data[file_block(data, "b.txt").data_offset] ^= 0x55
@@ -137,6 +143,7 @@ def test_bad_data_crc_deletes_the_output_and_goes_on(work):
     assert (work / "dest" / "c.txt").read_bytes() == b"third file"
 
 
+@waits_for_user
 def test_corrupt_file_header_is_reported_as_a_warning(work):
     def flip(data):
         block = file_block(data, "b.txt")
@@ -147,6 +154,7 @@ def test_corrupt_file_header_is_reported_as_a_warning(work):
     assert (work / "dest" / "c.txt").exists()
 
 
+@waits_for_user
 def test_archive_cut_inside_file_data(work):
     def cut(data):
         block = file_block(data, "c.txt")
@@ -159,6 +167,7 @@ def test_archive_cut_inside_file_data(work):
     assert (work / "dest" / "b.txt").exists()
 
 
+@waits_for_user
 def test_archive_cut_inside_the_trailing_block(work):
     def cut(data):
         return data[:-4]  # the end block loses its size field
@@ -224,16 +233,17 @@ def test_read_only_file_is_replaced_after_yes(work):
     assert old.read_bytes() == b"new a"
 
 
+@waits_for_user
 def test_module_without_archive_reports_unknown_format(work):
     bare = work / "dist" / ("bare" + MODULE.suffix)
     bare.write_bytes(MODULE.read_bytes())
     bare.chmod(0o755)
     result = run_installer(bare, work / "dest")
     assert result.code == 1, result  # nothing extracted
-    if RUNNER == "native":
-        assert "The archive is either in unknown format or damaged" in result.output
+    assert "The archive is either in unknown format or damaged" in result.output
 
 
+@waits_for_user
 def test_damaged_middle_part_fails_its_packed_crc(work):
     setup, _, _ = volume_set(work, "new")
     middle = work / "dist" / "setup.part2.vok"
@@ -241,8 +251,7 @@ def test_damaged_middle_part_fails_its_packed_crc(work):
     data[file_block(data, "big.bin").data_offset + 1000] ^= 0xFF
     middle.write_bytes(bytes(data))
     result = run_installer(setup, work / "dest")
-    if RUNNER == "native":
-        assert "Packed data CRC failed in big.bin" in result.output
-        assert "CRC failed in big.bin" in result.output
+    assert "Packed data CRC failed in big.bin" in result.output
+    assert "CRC failed in big.bin" in result.output
     assert result.code == 3, result
     assert not (work / "dest" / "big.bin").exists()
