@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "Encryption.h"
 #include "InstallerGlue.h"
+#include "PasswordInput.h"
 #include "SourceTree.h"
 #include "TimeStamps.h"
 #include "VolumeNaming.h"
@@ -58,10 +60,25 @@ const char kHelp[] =
     "      --comment FILE       store FILE as the archive comment (the installer script)\n"
     "      --comment-unicode    store the comment (UTF-8 in FILE) as 16-bit characters\n"
     "      --exclude PATTERN    leave out names matching PATTERN (* and ?); repeatable\n"
+    "\n"
+    "Encryption (AES-128; each file and each encrypted header gets its own random salt):\n"
+    "      --ask-password       encrypt file data; ask for the password on the terminal\n"
+    "      --password-file FILE encrypt file data with the first line of FILE\n"
+    "      --password-env NAME  encrypt file data with the value of variable NAME\n"
+    "      --password VALUE     the same with the password itself (other users of the\n"
+    "                           system can see command lines: prefer the ways above)\n"
+    "      --encrypt-headers    encrypt the headers too, so that names cannot be listed\n"
+    "                           without the password (asks for one if none is given)\n"
+    "      --encrypt-comment    encrypt the comment too (the installer cannot show it\n"
+    "                           before the password is known)\n"
+    "      --format-version N   29 (default) or 36: the version written into entries and\n"
+    "                           encrypted headers; it selects the key derivation\n"
     "  -q, --quiet              no summary line\n"
     "  -h, --help               this text\n"
     "\n"
     "Exit codes: 0 done, 1 usage error, 2 input/output error.\n";
+
+enum class PasswordFrom { kNone, kCommandLine, kFile, kEnvironment, kTerminal };
 
 struct Settings {
   std::string command;
@@ -71,6 +88,8 @@ struct Settings {
   std::optional<std::string> comment;
   bool commentUnicode = false;
   bool quiet = false;
+  PasswordFrom passwordFrom = PasswordFrom::kNone;
+  std::string passwordSource;  // the value, file or variable name given with the option
   WriterOptions writer;
   CollectOptions collect;
   std::vector<std::string> paths;
@@ -115,7 +134,8 @@ WriterError readFile(const std::string& name, Bytes& out) {
 }
 
 enum LongOnly { kSfx = 256, kTexts, kSolid, kVolumeSize, kNewNaming, kOldNaming, kUnicode, kTimes, kComment,
-                kCommentUnicode, kExclude };
+                kCommentUnicode, kExclude, kPassword, kPasswordFile, kPasswordEnv, kAskPassword,
+                kEncryptHeaders, kEncryptComment, kFormatVersion };
 
 int parse(int argc, char** argv, Settings& s) {
   if (argc < 2) return usageError("no command given");
@@ -133,6 +153,13 @@ int parse(int argc, char** argv, Settings& s) {
       {"unicode", required_argument, nullptr, kUnicode}, {"times", required_argument, nullptr, kTimes},
       {"comment", required_argument, nullptr, kComment},
       {"comment-unicode", no_argument, nullptr, kCommentUnicode},
+      {"password", required_argument, nullptr, kPassword},
+      {"password-file", required_argument, nullptr, kPasswordFile},
+      {"password-env", required_argument, nullptr, kPasswordEnv},
+      {"ask-password", no_argument, nullptr, kAskPassword},
+      {"encrypt-headers", no_argument, nullptr, kEncryptHeaders},
+      {"encrypt-comment", no_argument, nullptr, kEncryptComment},
+      {"format-version", required_argument, nullptr, kFormatVersion},
       {"exclude", required_argument, nullptr, kExclude}, {"quiet", no_argument, nullptr, 'q'},
       {"help", no_argument, nullptr, 'h'},              {"method", required_argument, nullptr, 'm'},              {nullptr, 0, nullptr, 0}};
   optind = 2;
@@ -168,6 +195,31 @@ int parse(int argc, char** argv, Settings& s) {
       case kComment: s.comment = arg; break;
       case kCommentUnicode: s.commentUnicode = true; break;
       case kExclude: s.collect.excludes.push_back(arg); break;
+      case kPassword:
+      case kPasswordFile:
+      case kPasswordEnv:
+      case kAskPassword:
+        if (s.passwordFrom != PasswordFrom::kNone) return usageError("give the password one way only");
+        s.passwordFrom = c == kPassword ? PasswordFrom::kCommandLine
+                         : c == kPasswordFile ? PasswordFrom::kFile
+                         : c == kPasswordEnv ? PasswordFrom::kEnvironment
+                                             : PasswordFrom::kTerminal;
+        s.passwordSource = arg;
+        if (c == kPassword) {
+          // Blank it in the process's own argument list; whoever listed the processes
+          // before this point may have seen it, hence the warning.
+          memset(optarg, '*', strlen(optarg));
+          fprintf(stderr,
+                  "vokpack: warning: a password on the command line can be seen by other users of this "
+                  "system; prefer --password-file, --password-env or --ask-password\n");
+        }
+        break;
+      case kEncryptHeaders: s.writer.encryptHeaders = true; break;
+      case kEncryptComment: s.writer.encryptComment = true; break;
+      case kFormatVersion:
+        if (arg != "29" && arg != "36") return usageError("--format-version takes 29 or 36, not " + arg);
+        s.writer.needVersion = uint8_t(atoi(arg.c_str()));
+        break;
       case ':': return usageError(std::string("option needs a value: ") + argv[optind - 1]);
       default: return usageError(std::string("unknown option: ") + argv[optind - 1]);
     }
@@ -178,7 +230,28 @@ int parse(int argc, char** argv, Settings& s) {
   if (s.command == "sfx" && !s.module) return usageError("sfx needs --sfx MODULE");
   if (s.command == "create" && (s.module || s.texts)) return usageError("--sfx and --texts belong to the sfx command");
   if (s.commentUnicode && !s.comment) return usageError("--comment-unicode needs --comment FILE");
+  if (s.writer.encryptComment && !s.comment) return usageError("--encrypt-comment needs --comment FILE");
+  if ((s.writer.encryptHeaders || s.writer.encryptComment) && s.passwordFrom == PasswordFrom::kNone)
+    s.passwordFrom = PasswordFrom::kTerminal;
   return kExitOk;
+}
+
+// Fills the writer's password from the chosen source and checks it.
+WriterError takePassword(Settings& s) {
+  std::string password;
+  WriterError e;
+  switch (s.passwordFrom) {
+    case PasswordFrom::kNone: return {};
+    case PasswordFrom::kCommandLine: password = s.passwordSource; break;
+    case PasswordFrom::kFile: e = passwordFromFile(s.passwordSource, password); break;
+    case PasswordFrom::kEnvironment: e = passwordFromEnvironment(s.passwordSource, password); break;
+    case PasswordFrom::kTerminal: e = askPassword(password); break;
+  }
+  wipeString(s.passwordSource);
+  if (!e) e = checkPassword(password);
+  if (!e) s.writer.password = password;
+  wipeString(password);
+  return e;
 }
 
 // The first volume's name: the output itself, or name.part1.vok for a new-naming set.
@@ -225,7 +298,9 @@ int run(Settings& s) {
   if (s.writer.volumeSize > 0)
     if (WriterError e = volumeNames(first, !s.writer.newNaming, 2, names)) return report(e);
 
+  if (WriterError e = takePassword(s)) return report(e);
   ArchiveWriter writer(s.writer);
+  wipeString(s.writer.password);
   if (s.comment) {
     Bytes text;
     if (WriterError e = readFile(*s.comment, text)) return report(e);
