@@ -16,7 +16,7 @@
 // The stages live in their own files: BitReader, HuffmanTable, LzTables, this file
 // (state, input refill, table blocks, end of block), LzDecodeLoop.cpp (the hot loop and
 // copyMatch), WindowOutput.cpp (flushWindow and the plain output path), and
-// PendingStages.cpp (the places where the filter machine and the PPM model plug in).
+// FilterQueue.cpp (filter definitions and runs) and PpmStage.cpp (PPM blocks).
 #pragma once
 
 #include "base/ByteArray.h"
@@ -28,6 +28,8 @@
 #include "unpack/GrowArray.h"
 #include "unpack/HuffmanTable.h"
 #include "unpack/LzTables.h"
+#include "unpack/LzPpmInput.h"
+#include "unpack/PpmDecoder.h"
 
 class PackedStream;
 
@@ -94,7 +96,7 @@ class LzDecoder {
   //   plain output stops at expectedSize, filtered blocks pass whole).
   // Filters (carried): filterTable by filter number, pendingFilters in definition order
   //   (empty slots gather at the end), lastLengths per filter number, lastFilterIndex.
-  // PPM (carried): ppmEscape, ppmFailed.
+  // PPM (carried): ppmEscape, ppmFailed, the model (PpmDecoder) with its heap.
   PackedStream& stream;
   BitReader input;
   int32_t inputEnd = 0;
@@ -132,6 +134,8 @@ class LzDecoder {
 
   uint32_t ppmEscape = 2;
   bool ppmFailed = false;
+  PpmDecoder ppm;                  // the model lives until a header rebuilds or frees it
+  LzPpmInput ppmInput{*this};      // its byte input on this decoder's stream
 
  private:
   // The main loop over items. False: stop at once without the final flush.
@@ -146,7 +150,7 @@ class LzDecoder {
   void runFilter(FilterRecord& record);
   void runDueFilter(size_t index, uint32_t blockEnd);
 
-  // Seams of the stages that arrive later (PendingStages.cpp).
+  // The PPM stage (PpmStage.cpp).
   bool startPpmBlock();
   int32_t ppmDecodeChar();
   bool readFilterFromPpm();

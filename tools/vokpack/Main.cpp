@@ -48,6 +48,10 @@ const char kHelp[] =
     "      --texts FILE         replacement texts placed between module and archive (sfx only)\n"
     "  -m, --method N           0 stores file data (default); 1 (fastest) to 5 (best)\n"
     "                           compress it\n"
+    "      --ppm=WHEN           PPM blocks for text-like data: auto (at method 5, the\n"
+    "                           default), always (whole files, any method) or never\n"
+    "      --ppm-order N        PPM model order, 2 to 64 (default 6; above 16 in steps of 3)\n"
+    "      --ppm-memory MB      PPM model memory, 1 to 256 MB (default 16)\n"
     "      --solid              mark the archive solid (compressed files then share one\n"
     "                           stream: the window and tables carry over)\n"
     "      --volume-size N      split into volumes of at most N bytes; suffixes k, m, g\n"
@@ -135,7 +139,7 @@ WriterError readFile(const std::string& name, Bytes& out) {
 
 enum LongOnly { kSfx = 256, kTexts, kSolid, kVolumeSize, kNewNaming, kOldNaming, kUnicode, kTimes, kComment,
                 kCommentUnicode, kExclude, kPassword, kPasswordFile, kPasswordEnv, kAskPassword,
-                kEncryptHeaders, kEncryptComment, kFormatVersion };
+                kEncryptHeaders, kEncryptComment, kFormatVersion, kPpm, kPpmOrder, kPpmMemory };
 
 int parse(int argc, char** argv, Settings& s) {
   if (argc < 2) return usageError("no command given");
@@ -153,6 +157,8 @@ int parse(int argc, char** argv, Settings& s) {
       {"unicode", required_argument, nullptr, kUnicode}, {"times", required_argument, nullptr, kTimes},
       {"comment", required_argument, nullptr, kComment},
       {"comment-unicode", no_argument, nullptr, kCommentUnicode},
+      {"ppm", required_argument, nullptr, kPpm},       {"ppm-order", required_argument, nullptr, kPpmOrder},
+      {"ppm-memory", required_argument, nullptr, kPpmMemory},
       {"password", required_argument, nullptr, kPassword},
       {"password-file", required_argument, nullptr, kPasswordFile},
       {"password-env", required_argument, nullptr, kPasswordEnv},
@@ -220,6 +226,25 @@ int parse(int argc, char** argv, Settings& s) {
         if (arg != "29" && arg != "36") return usageError("--format-version takes 29 or 36, not " + arg);
         s.writer.needVersion = uint8_t(atoi(arg.c_str()));
         break;
+      case kPpm:
+        if (arg == "auto") s.writer.ppm = PpmUse::kAuto;
+        else if (arg == "always") s.writer.ppm = PpmUse::kAlways;
+        else if (arg == "never") s.writer.ppm = PpmUse::kNever;
+        else return usageError("--ppm takes auto, always or never, not " + arg);
+        break;
+      case kPpmOrder: {
+        const int order = atoi(arg.c_str());
+        if (order < 2 || order > 64 || PpmEncoder::representableOrder(order) != order)
+          return usageError("--ppm-order takes 2 to 16, 19, 22, ..., 64, not " + arg);
+        s.writer.ppmOptions.order = order;
+        break;
+      }
+      case kPpmMemory: {
+        const int mb = atoi(arg.c_str());
+        if (mb < 1 || mb > 256) return usageError("--ppm-memory takes 1 to 256, not " + arg);
+        s.writer.ppmOptions.memoryMb = mb;
+        break;
+      }
       case ':': return usageError(std::string("option needs a value: ") + argv[optind - 1]);
       default: return usageError(std::string("unknown option: ") + argv[optind - 1]);
     }

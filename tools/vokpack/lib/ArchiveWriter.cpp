@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "Encryption.h"
-#include "LzEncoder.h"
+#include "StreamCompressor.h"
 #include "TextForms.h"
 #include "TimeStamps.h"
 #include "crypt/Crc32.h"
@@ -370,7 +370,7 @@ class ArchiveWriter::Run {
 
 // Reads an entry's data whole and compresses it; in a solid archive through the same
 // encoder as the entries before it.
-WriterError ArchiveWriter::compress(Item& item, LzEncoder& encoder, bool solid) const {
+WriterError ArchiveWriter::compress(Item& item, StreamCompressor& encoder, bool solid) const {
   Bytes data;
   if (item.data) {
     if (WriterError e = item.data->open()) return e;
@@ -425,7 +425,7 @@ WriterError ArchiveWriter::write(VolumeTarget& target) {
   std::vector<Item> items;
   WriterError e = makeItems(items);
   if (!e && options_.level > 0) {
-    LzEncoder encoder(options_.level);
+    StreamCompressor encoder(options_.level, options_.ppm, options_.ppmOptions);
     bool solid = false;
     for (size_t i = 0; !e && i < items.size(); ++i) {
       Item& item = items[i];

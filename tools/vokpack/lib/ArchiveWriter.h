@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "BlockBuilder.h"
+#include "StreamCompressor.h"
 #include "VolumeTarget.h"
 #include "WriterError.h"
 #include "base/Types.h"
 
 namespace vokpack {
 
-class LzEncoder;
 
 // Supplies an entry's bytes in order. A source that delivers fewer bytes than the
 // entry's size (the file shrank) fails the write.
@@ -63,6 +63,10 @@ struct WriterOptions {
   // 0 stores file data; 1 (fastest, method 0x31) to 5 (best, 0x35) compress it. In a solid
   // archive the compressor carries its window and tables from one file to the next.
   int level = 0;
+  // PPM blocks: by default level 5 codes text-like stretches with PPM (kAuto); kAlways
+  // codes whole files with PPM at any level, kNever keeps to LZ.
+  PpmUse ppm = PpmUse::kAuto;
+  PpmOptions ppmOptions;
   uint64_t volumeSize = 0;  // bytes per volume file; 0 writes one archive
   bool newNaming = true;
   NameForm unicodeForm = NameForm::kUtf8;
@@ -107,7 +111,7 @@ class ArchiveWriter {
   class Run;
 
   WriterError makeItems(std::vector<Item>& items) const;
-  WriterError compress(Item& item, LzEncoder& encoder, bool solid) const;
+  WriterError compress(Item& item, StreamCompressor& encoder, bool solid) const;
   WriterError encrypt(Item& item) const;
 
   WriterOptions options_;

@@ -565,9 +565,41 @@ LzEncoder::~LzEncoder() = default;
 const LzEncoder::Counts& LzEncoder::counts() const { return state_->counts; }
 
 Bytes LzEncoder::encode(const uint8_t* data, size_t size, bool solid) {
+  beginFile(solid);
+  return encodePart(data, size, true);
+}
+
+void LzEncoder::beginFile(bool solid) {
   State& s = *state_;
   if (!solid) s.resetAll();
   s.firstBlockOfFile = true;
+}
+
+Bytes LzEncoder::leavePart() {
+  State& s = *state_;
+  // The decoder reads no table block at the start of a solid file with tables in force:
+  // an empty LZ block ends there with "256, 1" so that the next block can be of any kind.
+  if (s.firstBlockOfFile && s.tablesValid) {
+    s.put(256);
+    s.out.put(1, 1);
+  }
+  s.firstBlockOfFile = false;
+  s.tablesValid = false;
+  return s.out.finish();
+}
+
+void LzEncoder::skipPart(const uint8_t* data, size_t size) {
+  State& s = *state_;
+  s.history.insert(s.history.end(), data, data + size);
+  s.finder.setData(s.history.data(), s.history.size());
+  for (size_t i = 0; i < size; i++) {
+    s.decoderRoom();
+    s.writePos = (s.writePos + 1) & kMask;
+  }
+}
+
+Bytes LzEncoder::encodePart(const uint8_t* data, size_t size, bool endOfFile) {
+  State& s = *state_;
   for (size_t done = 0; done < size || done == 0;) {
     // Keep the history to the window plus one segment: older bytes can never be matched.
     if (s.history.size() > kSegment + kWindow) {
@@ -586,6 +618,12 @@ Bytes LzEncoder::encode(const uint8_t* data, size_t size, bool solid) {
     if (piece == 0) break;
   }
   s.takeChunk();
+  if (!endOfFile) {
+    // "256, 1": the decoder drops its tables and reads a table block next.
+    s.closeBlock(false, false);
+    s.tablesValid = false;
+    return s.out.finish();
+  }
   // Small files keep the tables for the next file of a solid set; after a large one the
   // next file is likely to want tables of its own.
   s.closeBlock(true, size < (size_t(1) << 20));

@@ -25,6 +25,18 @@ class LzEncoder {
   // decoder keeps its window and tables); otherwise everything starts afresh.
   Bytes encode(const uint8_t* data, size_t size, bool solid);
 
+  // Files that mix LZ blocks with PPM blocks, one part at a time. beginFile starts a file
+  // (afresh unless solid). encodePart codes a part as LZ blocks and returns its bytes; a
+  // part that is not the file's last ends with "256, 1" (a table block follows, which the
+  // caller may make a PPM block) and the next LZ part starts with a table block. leavePart
+  // is called before a part that another block kind codes: it returns the bytes that end
+  // the LZ side first (empty unless a solid file starts with tables in force), then the
+  // part's bytes pass through skipPart into the window and history.
+  void beginFile(bool solid);
+  Bytes encodePart(const uint8_t* data, size_t size, bool endOfFile);
+  Bytes leavePart();
+  void skipPart(const uint8_t* data, size_t size);
+
   // What the encoder has written so far, by kind (tests check that every form is used).
   struct Counts {
     uint64_t literals = 0, newMatches = 0, shortMatches = 0, previousMatch = 0;

@@ -127,7 +127,7 @@ class RepeatFinder {
   uint32_t find(size_t pos, uint32_t& distance) const {
     if (pos + kPpmMatchMin > size_) return 0;
     const size_t cand = heads_[hash(pos)];
-    if (cand == SIZE_MAX || cand >= pos || pos - cand > kPpmMatchDistanceMax || pos - cand < 2) return 0;
+    if (cand == SIZE_MAX || cand >= pos || pos - cand > kReach || pos - cand < 2) return 0;
     const size_t limit = std::min<size_t>(kPpmMatchMax, size_ - pos);
     size_t n = 0;
     while (n < limit && data_[cand + n] == data_[pos + n]) n++;
@@ -138,6 +138,8 @@ class RepeatFinder {
 
  private:
   static constexpr int kBits = 20;
+  // The escape can name farther distances than the decoder's 4 MB window holds.
+  static constexpr size_t kReach = 0x400000 - 0x400;
   uint32_t hash(size_t pos) const {
     uint32_t v = uint32_t(data_[pos]) | uint32_t(data_[pos + 1]) << 8 | uint32_t(data_[pos + 2]) << 16 |
                  uint32_t(data_[pos + 3]) << 24;

@@ -44,6 +44,8 @@ class PpmEncoder {
   void endFile() { finish(2); }
 
   int escape() const { return escape_; }
+  // A non-solid file start puts the decoder's escape byte back to 2.
+  void resetEscape() { escape_ = 2; }
   bool hasModel() const { return model_.heap.exists(); }
   const PpmModel& model() const { return model_; }
 

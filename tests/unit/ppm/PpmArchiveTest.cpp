@@ -1,0 +1,124 @@
+// Archives with PPM data through the real extraction pass: the writer chooses PPM for text
+// at its best level, solid sets mix LZ and PPM files, and a skipped file of a solid set
+// still feeds the model for the next one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ArchiveWriter.h"
+#include "PpmTestStream.h"
+#include "VolumeTarget.h"
+#include "platform/Platform.h"
+#include "run/Entry.h"
+#include "run/ExitStatus.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+
+using namespace vokpack;
+
+namespace {
+
+using Files = std::vector<std::pair<std::string, Bytes>>;
+
+TimeValue someTime() {
+  TimeValue t;
+  t.year = 2025, t.month = 5, t.day = 17, t.hour = 8, t.minute = 15, t.second = 0;
+  return t;
+}
+
+// Writes the files as an archive in dir, extracts it into "out" and returns the exit code.
+int extractArchive(const TempFolder& dir, const Files& files, const WriterOptions& options) {
+  ArchiveWriter writer(options);
+  for (const auto& f : files) writer.add(memoryFile(f.first, f.second, someTime()));
+  FileVolumes target(dir.name("test.vok"), false);
+  const WriterError e = writer.write(target);
+  EXPECT_FALSE(e) << e.message;
+  std::filesystem::create_directories(dir.name("out"));
+  char here[4096];
+  EXPECT_TRUE(plat::currentDirectory(here, sizeof here));
+  EXPECT_TRUE(plat::setCurrentDirectory(dir.name("out").c_str()));
+  RunExtraction(dir.name("test.vok").c_str());
+  EXPECT_TRUE(plat::setCurrentDirectory(here));
+  return ExitStatus().code;
+}
+
+std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+Bytes joined(const Bytes& a, const Bytes& b) {
+  Bytes all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  return all;
+}
+
+TEST(PpmArchive, SolidAndPlainArchivesMixingLzAndPpmFilesExtract) {
+  const Bytes text = ppmtest::textSample(150000, 1);
+  Bytes escapes = ppmtest::textSample(40000, 2);
+  for (size_t i = 0; i < escapes.size(); i += 9) escapes[i] = 2;  // the default escape byte
+  const Files files = {
+      {"readme.txt", text},
+      {"table.bin", ppmtest::binarySample(90000, 3)},
+      {"mixed.dat", joined(ppmtest::binarySample(100000, 4), ppmtest::textSample(140000, 5))},
+      {"escapes.txt", escapes},
+      {"empty.txt", {}},
+      {"again.txt", joined(text, ppmtest::textSample(30000, 6))},
+      {"noise.bin", ppmtest::randomSample(50000, 7)},
+  };
+  for (bool solid : {true, false}) {
+    ScriptedUi ui;
+    TempFolder dir;
+    WriterOptions options;
+    options.level = 5;
+    options.solid = solid;
+    options.ppmOptions.order = 8;
+    options.ppmOptions.memoryMb = 2;
+    EXPECT_EQ(extractArchive(dir, files, options), 0) << (solid ? "solid" : "plain");
+    for (const auto& f : files)
+      EXPECT_TRUE(dir.readFile("out/" + f.first) == asString(f.second)) << f.first << (solid ? " solid" : "");
+  }
+}
+
+TEST(PpmArchive, WholeFilePpmAtAnyLevelAndEveryHeaderOrder) {
+  const Files files = {{"a.txt", ppmtest::textSample(80000, 10)}, {"b.bin", ppmtest::allByteValues(30)}};
+  for (int order : {2, 16, 64}) {
+    ScriptedUi ui;
+    TempFolder dir;
+    WriterOptions options;
+    options.level = 1;
+    options.solid = true;
+    options.ppm = PpmUse::kAlways;
+    options.ppmOptions.order = order;
+    options.ppmOptions.memoryMb = 1;
+    EXPECT_EQ(extractArchive(dir, files, options), 0) << order;
+    for (const auto& f : files) EXPECT_TRUE(dir.readFile("out/" + f.first) == asString(f.second)) << order;
+  }
+}
+
+TEST(PpmArchive, SkippedFileOfASolidSetStillFeedsTheModel) {
+  const Bytes first = ppmtest::textSample(60000, 20);
+  const Bytes second = ppmtest::textSample(60000, 21);
+  const Files files = {{"a.txt", first}, {"b.txt", second}};
+  ScriptedUi ui;
+  ui.replaceChoices.push_back(kReplaceNo);
+  TempFolder dir;
+  std::filesystem::create_directories(dir.name("out"));
+  dir.writeFile("out/a.txt", "keep me");
+  WriterOptions options;
+  options.level = 5;
+  options.solid = true;
+  EXPECT_EQ(extractArchive(dir, files, options), 0);
+  EXPECT_EQ(dir.readFile("out/a.txt"), "keep me");
+  EXPECT_TRUE(dir.readFile("out/b.txt") == asString(second));
+}
+
+TEST(PpmArchive, BestLevelCodesTextSmallerThanLz) {
+  const Bytes text = ppmtest::textSample(400000, 30);
+  StreamCompressor lzOnly(5, PpmUse::kNever, PpmOptions());
+  StreamCompressor chosen(5, PpmUse::kAuto, PpmOptions());
+  const size_t lzSize = lzOnly.encode(text.data(), text.size(), false).size();
+  const size_t ppmSize = chosen.encode(text.data(), text.size(), false).size();
+  EXPECT_EQ(chosen.ppmParts(), 1);
+  EXPECT_EQ(chosen.lzParts(), 0);
+  EXPECT_LT(ppmSize, lzSize * 9 / 10);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// StreamCompressor: splits a file into stretches by kind and codes them as LZ or PPM parts.
+#include "StreamCompressor.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vokpack {
+
+namespace {
+
+// Stretches are judged in pieces of this size; shorter runs of one kind are not worth
+// the cost of switching (a table block or a block header and four flush bytes).
+constexpr size_t kPiece = 64 * 1024;
+
+struct Part {
+  size_t from, to;
+  bool ppm;
+};
+
+}  // namespace
+
+bool looksLikeText(const uint8_t* data, size_t size) {
+  if (size == 0) return false;
+  size_t texty = 0, zeros = 0;
+  for (size_t i = 0; i < size; i++) {
+    const uint8_t b = data[i];
+    if ((b >= 0x20 && b < 0x7F) || b == '\n' || b == '\r' || b == '\t' || b >= 0xC0) texty++;
+    if (b == 0) zeros++;
+  }
+  return texty * 100 >= size * 92 && zeros * 1000 < size;
+}
+
+StreamCompressor::StreamCompressor(int level, PpmUse use, const PpmOptions& ppm)
+    : level_(level), use_(use), ppmOptions_(ppm), lz_(level) {}
+
+void StreamCompressor::putPpmPart(Bytes& out, const uint8_t* data, size_t from, size_t to,
+                                  bool firstInFile, bool last, int escape) {
+  // A non-solid file builds its own model: the reader may have skipped the files before.
+  const bool newModel = firstInFile || !modelInUse_;
+  const int announce = escape != ppm_.escape() ? escape : -1;
+  ppm_.beginBlock(out, newModel, ppmOptions_, announce);
+  modelInUse_ = true;
+  ppmEncodeData(ppm_, data, to, from, ppmOptions_);
+  if (last)
+    ppm_.endFile();
+  else
+    ppm_.endBlock();
+}
+
+Bytes StreamCompressor::encode(const uint8_t* data, size_t size, bool solid) {
+  lzParts_ = ppmParts_ = 0;
+  const bool tryPpm = use_ == PpmUse::kAlways || (use_ == PpmUse::kAuto && level_ >= 5);
+  std::vector<Part> parts;
+  for (size_t at = 0; at < size || parts.empty(); at += kPiece) {
+    const size_t end = std::min(size, at + kPiece);
+    const bool ppm = use_ == PpmUse::kAlways || (tryPpm && looksLikeText(data + at, end - at));
+    if (!parts.empty() && parts.back().ppm == ppm)
+      parts.back().to = end;
+    else
+      parts.push_back(Part{at, end, ppm});
+    if (end == size) break;
+  }
+
+  if (!solid) {
+    // The decoder goes back to escape byte 2 at a non-solid start; its model stays, but
+    // this file cannot rely on it.
+    modelInUse_ = false;
+    ppm_.resetEscape();
+  }
+  bool firstPpm = !solid;
+  Bytes out;
+  lz_.beginFile(solid);
+  int escape = -1;
+  for (size_t i = 0; i < parts.size(); i++) {
+    const Part& p = parts[i];
+    const bool last = i + 1 == parts.size();
+    if (!p.ppm) {
+      putBytes(out, lz_.encodePart(data + p.from, p.to - p.from, last));
+      lzParts_++;
+      continue;
+    }
+    putBytes(out, lz_.leavePart());
+    if (escape < 0) escape = ppmOptions_.escape >= 0 ? ppmOptions_.escape : rarestByte(data, size);
+    putPpmPart(out, data, p.from, p.to, firstPpm, last, escape);
+    firstPpm = false;
+    lz_.skipPart(data + p.from, p.to - p.from);
+    ppmParts_++;
+  }
+  return out;
+}
+
+}  // namespace vokpack

@@ -1,0 +1,43 @@
+// StreamCompressor: the compressed stream of a file, made of LZ blocks, PPM blocks or both.
+// At the best level text-like stretches of a file go to PPM blocks and the rest to LZ
+// blocks; the PPM model, like the LZ state, carries over between the files of a solid set.
+#pragma once
+
+#include <stdint.h>
+
+#include "Bytes.h"
+#include "LzEncoder.h"
+#include "PpmEncoder.h"
+
+namespace vokpack {
+
+enum class PpmUse { kNever, kAuto, kAlways };
+
+class StreamCompressor {
+ public:
+  // level 1 to 5 as for LzEncoder; kAuto uses PPM at level 5 only.
+  StreamCompressor(int level, PpmUse use, const PpmOptions& ppm);
+
+  Bytes encode(const uint8_t* data, size_t size, bool solid);
+
+  // Parts of the last file by kind (tests check that switches happen).
+  int lzParts() const { return lzParts_; }
+  int ppmParts() const { return ppmParts_; }
+
+ private:
+  void putPpmPart(Bytes& out, const uint8_t* data, size_t from, size_t to, bool firstInFile,
+                  bool last, int escape);
+
+  int level_;
+  PpmUse use_;
+  PpmOptions ppmOptions_;
+  LzEncoder lz_;
+  PpmEncoder ppm_;
+  bool modelInUse_ = false;  // a PPM block of this solid set built the model
+  int lzParts_ = 0, ppmParts_ = 0;
+};
+
+// True when a stretch of bytes looks like text: PPM codes it better than LZ.
+bool looksLikeText(const uint8_t* data, size_t size);
+
+}  // namespace vokpack
