@@ -64,9 +64,12 @@ void LzDecoder::copyMatch(uint32_t length, uint32_t distance) {
     uint8_t* d = window + dest;
     const uint8_t* s = window + src;
     writePos = dest + length;
-    if (distance >= 8) {
-      // Each 8-byte step reads only bytes written before it: overlap repeats correctly.
-      for (; length >= 8; length -= 8, d += 8, s += 8) memcpy(d, s, 8);
+    const uint32_t free = flushedPos == dest ? kWindowSize : (flushedPos - dest) & kWindowMask;
+    if (distance >= 8 && free >= length + 8 && dest + length + 8 <= kWindowSize) {
+      // Whole 8-byte steps, the last one running up to 7 bytes past the match into free
+      // window space; each step reads only bytes written before it, so overlap repeats.
+      for (uint32_t done = 0; done < length; done += 8) memcpy(d + done, s + done, 8);
+      return;
     }
     while (length-- > 0) *d++ = *s++;
     return;

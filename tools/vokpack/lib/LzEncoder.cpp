@@ -4,6 +4,7 @@
 // its statistics differ enough from the block before it to pay for a new table block.
 #include "LzEncoder.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
@@ -88,7 +89,7 @@ Params paramsFor(int level) {
     case 2: return {16, 64, 0, false, 17};
     case 3: return {48, 128, 1, true, 18};
     case 4: return {160, 260, 1, true, 18};
-    default: return {1024, 260, 2, true, 19};
+    default: return {384, 258, 1, true, 19};
   }
 }
 
@@ -365,13 +366,25 @@ struct LzEncoder::State {
   }
 
   void parse(uint32_t from, uint32_t end) {
+    // Look-ahead results stay valid across a literal (it changes no decoder state), so
+    // the lazy check's work is reused at the next position.
+    Choice ahead[3];
+    uint32_t aheadPos[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    auto choiceAt = [&](uint32_t p) {
+      const unsigned slot = p % 3;
+      if (aheadPos[slot] != p) {
+        ahead[slot] = best(p);
+        aheadPos[slot] = p;
+      }
+      return ahead[slot];
+    };
     uint32_t pos = from;
     while (pos < end) {
-      Choice cur = best(pos);
+      Choice cur = choiceAt(pos);
       if (cur.length >= 2 && params.lazy > 0 && cur.length < params.nice) {
         bool later = false;
         for (int k = 1; k <= params.lazy && pos + k < end && !later; k++) {
-          const Choice next = best(pos + k);
+          const Choice next = choiceAt(pos + k);
           later = next.gain > cur.gain + 8 * (k - 1) + (k == 1 ? 0 : 4);
         }
         if (later) cur.length = 0;
@@ -382,6 +395,7 @@ struct LzEncoder::State {
         continue;
       }
       pos += emitMatch(cur.length, cur.distance);
+      aheadPos[0] = aheadPos[1] = aheadPos[2] = UINT32_MAX;
       if (params.depth <= 4) insertedUpTo = std::max(insertedUpTo, pos > 16 ? pos - 16 : 0);
     }
   }
