@@ -4,6 +4,8 @@
 // both versions of the key derivation; sets of volumes with entries split across them.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -19,8 +21,16 @@
 #include "run/RunState.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
+#include "ui/FrontEnd.h"
 
 using namespace vokpack;
+
+#ifdef _WIN32
+// The Windows test build links the core without a front end. The extraction pass never
+// asks for one, but the module's entry, in the same object file, names it, and the PE
+// linker wants every name of a linked object resolved.
+FrontEnd& CreateFrontEnd() { abort(); }
+#endif
 
 namespace {
 

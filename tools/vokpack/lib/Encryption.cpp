@@ -1,8 +1,12 @@
 // Writer-side encryption: passwords, salts, keys, sealed headers and encrypted data.
+#ifdef _WIN32
+#define _CRT_RAND_S  // rand_s: the system's cryptographic random source
+#endif
 #include "Encryption.h"
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "AesEncryptor.h"
@@ -28,12 +32,21 @@ WriterError checkPassword(const std::string& password) {
 }
 
 WriterError randomBytes(uint8_t* out, size_t count) {
+#ifdef _WIN32
+  for (size_t i = 0; i < count; i++) {
+    unsigned int value;
+    if (rand_s(&value) != 0) return WriterError::io("the system gave no random bytes");
+    out[i] = uint8_t(value);
+  }
+  return {};
+#else
   FILE* source = fopen("/dev/urandom", "rb");
   if (!source) return WriterError::io(std::string("cannot open /dev/urandom: ") + strerror(errno));
   const size_t got = fread(out, 1, count, source);
   fclose(source);
   if (got != count) return WriterError::io("cannot read /dev/urandom");
   return {};
+#endif
 }
 
 WriterError freshSalt(Salt& salt) { return randomBytes(salt.data(), salt.size()); }

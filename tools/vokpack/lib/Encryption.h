@@ -21,7 +21,7 @@ using Salt = std::array<uint8_t, 8>;
 // hashed as UTF-16, as the module does on systems whose narrow text is UTF-8).
 WriterError checkPassword(const std::string& password);
 
-// Bytes from the system's random source (/dev/urandom).
+// Bytes from the system's random source (/dev/urandom; rand_s on Windows).
 WriterError randomBytes(uint8_t* out, size_t count);
 WriterError freshSalt(Salt& salt);
 

@@ -1,20 +1,38 @@
 // Password sources of the command line. The terminal question turns echo off for the
-// time of the answer and puts it back even when the user interrupts with Ctrl+C.
+// time of the answer and puts it back even when the user interrupts with Ctrl+C. The
+// command-line tool is built for POSIX systems only; elsewhere (the writer library in
+// the Windows test build) the question is not available.
 #include "PasswordInput.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "base/Types.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
 namespace vokpack {
+
+void wipeString(std::string& text) {
+  if (!text.empty()) secureWipe(&text[0], text.size());
+  text.clear();
+}
+
+#ifdef _WIN32
+
+WriterError askPassword(std::string&) {
+  return WriterError::usage("no terminal question on this system: use --password-file or --password-env");
+}
+
+#else
 
 namespace {
 
@@ -68,11 +86,6 @@ bool readHidden(int fd, const char* prompt, std::string& line) {
 
 }  // namespace
 
-void wipeString(std::string& text) {
-  if (!text.empty()) secureWipe(&text[0], text.size());
-  text.clear();
-}
-
 WriterError askPassword(std::string& password) {
   const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (fd < 0 || tcgetattr(fd, &savedMode) != 0) {
@@ -93,6 +106,8 @@ WriterError askPassword(std::string& password) {
   }
   return {};
 }
+
+#endif
 
 WriterError passwordFromFile(const std::string& path, std::string& password) {
   std::ifstream in(path, std::ios::binary);
