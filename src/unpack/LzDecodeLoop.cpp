@@ -64,11 +64,14 @@ void LzDecoder::copyMatch(uint32_t length, uint32_t distance) {
     uint8_t* d = window + dest;
     const uint8_t* s = window + src;
     writePos = dest + length;
-    const uint32_t free = flushedPos == dest ? kWindowSize : (flushedPos - dest) & kWindowMask;
-    if (distance >= 8 && free >= length + 8 && dest + length + 8 <= kWindowSize) {
-      // Whole 8-byte steps, the last one running up to 7 bytes past the match into free
-      // window space; each step reads only bytes written before it, so overlap repeats.
+    if (distance >= 8 && dest + length + 8 <= kWindowSize) {
+      // Whole 8-byte steps; the last may run up to 7 bytes past the match, so those
+      // bytes (unflushed data, or history a far match may still read) are put back.
+      // Each step reads only bytes written before it, so overlap repeats correctly.
+      uint8_t behind[8];
+      memcpy(behind, d + length, 8);
       for (uint32_t done = 0; done < length; done += 8) memcpy(d + done, s + done, 8);
+      memcpy(d + length, behind, 8);
       return;
     }
     while (length-- > 0) *d++ = *s++;

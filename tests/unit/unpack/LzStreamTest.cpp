@@ -257,3 +257,20 @@ TEST(LzStream, PathologicalCodesAreNotThousandsOfTimesSlower) {
   const double hard = timeOf(slow.done(), items);
   EXPECT_LT(hard, base * 100 + 0.5) << base << " s vs " << hard << " s";
 }
+
+TEST(LzStream, FarMatchReadsTheBytesJustAheadOfTheWritePosition) {
+  // A distance just under the window size reads the bytes right behind the previous
+  // match's end (here never written: zeros). Copying a match in wide steps must leave
+  // them as they were.
+  Bits b;
+  b.uniformTables().literals(sixteenLetters());
+  b.main(284).put(2, 2).dist(7).put(3, 2);  // length slot 13: 20 + 2 + 3 = 25; slot 7: 12 + 1 + 3 = 16
+  // Distance 4,194,301 (slot 59, base 3,932,160: 16383 << 4 | 12), length 3 + 2 = 5.
+  b.main(271).dist(59).put(16383, 14).low(12);
+  b.literal('z').endOfFileDropTables();
+  std::string want = sixteenLetters();
+  copyFrom(want, 16, 25);
+  want += std::string(5, '\0') + "z";
+  Harness h;
+  EXPECT_EQ(h.decode(b.done(), 100), want);
+}
