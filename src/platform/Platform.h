@@ -126,6 +126,81 @@ uint32_t tickCount();
 void sleepMs(uint32_t ms);
 [[noreturn]] void exitProcess(int code);
 
+// ---- Installer actions: programs, shortcuts, folders the script names ------------------
+
+// Expands %NAME% references to environment variables; a reference to a variable that is
+// not set stays as written. False when the result (with its terminator) does not fit.
+bool expandEnvironment(const char* src, char* dest, size_t destSize);
+
+// True where "/" starts a program's switches (Windows); elsewhere it separates folders.
+bool slashStartsSwitches();
+
+// A started program. Windows: the process handle (may be absent for a document handed
+// to a running program); POSIX: the process id.
+typedef intptr_t ProcessHandle;
+constexpr ProcessHandle kNoProcess = 0;
+
+struct StartRequest {
+  const char* file = nullptr;        // program or document, in the current folder's terms
+  const char* parameters = nullptr;  // null or empty: none
+  const char* verb = nullptr;        // null: the default action
+  bool systemReportsErrors = false;  // Windows: the shell may show its own error box
+};
+
+// Starts a program, or opens a document with the program associated with it, in the
+// current folder. Windows: ShellExecuteExA. POSIX: an executable runs directly (parameters
+// split like a command line, blanks separating, double quotes grouping), any other file
+// is handed to xdg-open; no shell ever interprets the text. *document tells whether the
+// file was opened through an association rather than run as a program.
+bool startProgram(const StartRequest& request, ProcessHandle* process, bool* document);
+// Waits until the program has ended (Windows: first up to 2 s for its input idle; window
+// messages arriving meanwhile are removed without being dispatched).
+void waitForProgram(ProcessHandle process);
+void closeProgram(ProcessHandle process);
+
+// Deletes a folder with everything in it, or a single file. Links inside are removed,
+// never followed.
+bool removeTree(const char* name);
+// A symbolic link (POSIX) or a reparse point such as a junction (Windows).
+bool isLink(const char* name);
+
+// The folders shortcuts go to, by their Windows numbers.
+enum SpecialFolder {
+  kFolderPrograms = 2,
+  kFolderStartup = 7,
+  kFolderStartMenu = 11,
+  kFolderDesktop = 16,
+};
+// Windows: the shell's folder. POSIX: the XDG desktop folder, the applications menu
+// ($XDG_DATA_HOME/applications) for the programs and start menus, the autostart folder
+// ($XDG_CONFIG_HOME/autostart) for the startup folder. False when there is none.
+bool specialFolderPath(int folder, char* dest, size_t destSize);
+// Extension of shortcut files, without the dot: "lnk" (Windows) or "desktop" (POSIX).
+const char* shortcutExtension();
+
+struct ShortcutRequest {
+  const char* target = nullptr;       // full path of the program, document or folder
+  const char* linkFile = nullptr;     // the shortcut file to write
+  const char* description = nullptr;  // each of these three may be null
+  const char* arguments = nullptr;
+  const char* icon = nullptr;
+  const char* workFolder = nullptr;   // null or empty: none
+};
+// Windows: a shell link saved through IPersistFile. POSIX: a freedesktop .desktop entry.
+bool createShortcut(const ShortcutRequest& request);
+// Tells the shell that a folder's contents changed (Windows); nothing elsewhere.
+void notifyFolderChanged(const char* folder);
+
+// Where programs are installed. Windows: "ProgramFilesDir" of HKEY_LOCAL_MACHINE
+// "Software\Microsoft\Windows\CurrentVersion". POSIX: $HOME/.local/opt. False (and
+// dest empty) when unknown.
+bool programFilesFolder(char* dest, size_t destSize);
+// The remembered destinations, one value per name. Windows: REG_SZ values of
+// HKEY_CURRENT_USER "Software\Ombrix SFX". POSIX: name=value lines of
+// $XDG_CONFIG_HOME/vok-sfx/destinations ($XDG_CONFIG_HOME defaults to ~/.config).
+bool loadRememberedFolder(const char* valueName, char* dest, size_t destSize);
+bool saveRememberedFolder(const char* valueName, const char* folder);
+
 // ---- Time ------------------------------------------------------------------------------
 
 // Calendar fields (no time-zone conversion) to a file time; false for impossible dates.

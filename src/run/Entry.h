@@ -5,6 +5,8 @@
 
 #include "base/Types.h"
 
+class ScriptHost;
+
 // Builds the CRC table and resets the exit status; first step of both passes.
 void PrepareRun();
 
@@ -27,10 +29,10 @@ struct ArchiveComment {
 ArchiveComment& Comment();
 
 // The install step: create the destination with its parents, make it current, remember
-// it, run the presetup and delete phases, extract, run the shortcut phase. window is the
-// front end's start window or null. False when the folder could not be made current (exit
+// it, run the presetup and delete phases, extract, run the shortcut phase. host is the
+// front end's start dialog as the script sees it, or null. False when the folder could not be made current (exit
 // code 1 recorded; the front end shows "folder is not accessible").
-bool RunInstall(const char* destination, void* window);
+bool RunInstall(const char* destination, ScriptHost* host);
 
 // The whole run, steps 1 to 13; never returns.
 [[noreturn]] void RunModule();

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "archive/ArchiveReader.h"
+#include "archive/Comment.h"
 #include "crypt/Crc32.h"
 #include "crypt/KeyDerivation.h"
 #include "extract/Extractor.h"
@@ -13,6 +14,8 @@
 #include "run/Entry.h"
 #include "run/ExitStatus.h"
 #include "run/RunState.h"
+#include "script/ScriptActions.h"
+#include "script/ScriptRunner.h"
 #include "script/SfxSettings.h"
 #include "ui/FrontEnd.h"
 
@@ -81,9 +84,16 @@ void ReadArchiveComment(const char* archiveName, char** text, int32_t* length) {
   PrepareRun();
   ArchiveReader archive;
   if (!archive.OpenArchive(archiveName, nullptr)) return;
-  // The comment reader attaches here; until then every archive reads as having none.
-  (void)text;
-  (void)length;
+  ByteArray comment;
+  if (ReadComment(archive, comment)) {
+    char* copy = static_cast<char*>(malloc(comment.size() + 1));
+    if (copy != nullptr) {  // no room for it: the run goes on without a script
+      memcpy(copy, comment.data(), comment.size());
+      copy[comment.size()] = 0;
+      *text = copy;
+      *length = static_cast<int32_t>(comment.size());
+    }
+  }
   archive.closeFile();
 }
 
@@ -98,14 +108,18 @@ void RunExtraction(const char* archiveName) {
   extractor.Run(options);
 }
 
-bool RunInstall(const char* destination, void* window) {
-  (void)window;
+bool RunInstall(const char* destination, ScriptHost* host) {
   makeParents(destination, nullptr, false);
   if (!plat::setCurrentDirectory(destination)) {
     SetCode(ExitWarning);
     return false;
   }
+  SaveDestination(destination);
+  const char* script = Comment().text;
+  RunScript(host, script, PhasePresetup);
+  RunScript(host, script, PhaseDelete);
   RunExtraction(Process().moduleFileName);
+  RunScript(host, script, PhaseShortcuts);
   return true;
 }
 
@@ -120,7 +134,12 @@ void RunModule() {
   setActiveUi(&frontEnd);
   frontEnd.initialize();
   frontEnd.runStartDialog();
+  // The dialog is gone: Setup programs run without a window, and only after a run that
+  // was neither cancelled nor troubled by errors.
+  if (process.runState == kRunActive && process.errorMessageCount == 0)
+    RunScript(nullptr, Comment().text, PhaseSetup);
   frontEnd.shutdown();
+  if (SfxSettings().tempMode) RemoveTempFolder();
 
   secureWipe(process.runPassword, sizeof process.runPassword);
   WipeKeyCache();

@@ -1,5 +1,6 @@
-// The start step on a terminal, in the order of the start dialog: comment pass, start
-// text, destination question, install, and the summary when errors were reported.
+// The start step on a terminal, in the order of the start dialog: comment pass, script
+// phases, start text, licence, start question, destination question, install, and the
+// summary when errors were reported.
 #include "ui/console/ConsoleFrontEnd.h"
 
 #include <stdio.h>
@@ -10,6 +11,9 @@
 #include "run/Entry.h"
 #include "run/ExitStatus.h"
 #include "run/RunState.h"
+#include "script/ScriptActions.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptRunner.h"
 #include "script/SfxSettings.h"
 #include "ui/CommentText.h"
 #include "ui/Text.h"
@@ -17,15 +21,40 @@
 
 namespace {
 
-// The destination proposed before the user answers: the script's Path when it set one,
-// else the current directory.
-void defaultDestination(char* folder) {
-  const char* fromScript = SfxSettings().scriptDestination;
-  if (fromScript[0] != 0)
-    snprintf(folder, kNameSize, "%s", fromScript);
-  else if (!plat::currentDirectory(folder, kNameSize))
-    strcpy(folder, ".");
+// The terminal shows and takes names with the system's own separator.
+void nativeSeparators(const char* name, char* out) {
+  snprintf(out, kNameSize, "%s", name);
+  for (char* p = out; *p != 0; p++)
+    if (*p == '\\') *p = '/';
 }
+
+// The script's view of the terminal: the title and destination are kept for the start
+// step, the start question is asked on the terminal.
+class ConsoleScriptHost final : public ScriptHost {
+ public:
+  explicit ConsoleScriptHost(ConsoleUi& ui) : ui_(ui) {}
+
+  void setTitle(const char* title) override { snprintf(title_, sizeof title_, "%s", title); }
+  void setDestination(const char* folder) override {
+    snprintf(destination_, sizeof destination_, "%s", folder);
+  }
+  void addDestinationChoice(const char*) override {}
+  bool askYesNo(const char* question, const char* title) override {
+    if (title[0] != 0) ui_.showText(title);
+    return ui_.confirm(question, "yes", "no");
+  }
+  void endDialog(int) override { ended_ = true; }
+
+  const char* title() const { return title_; }
+  const char* destination() const { return destination_; }
+  bool ended() const { return ended_; }
+
+ private:
+  ConsoleUi& ui_;
+  char title_[kScriptBufferSize] = {};
+  char destination_[kNameSize] = {};
+  bool ended_ = false;
+};
 
 // The built-in help text: each of the texts 150 to 155 preceded by a blank.
 void buildHelpText(char* out, size_t capacity) {
@@ -60,23 +89,56 @@ void ConsoleFrontEnd::runStartDialog() {
 void ConsoleFrontEnd::runStart() {
   ArchiveComment& comment = Comment();
   ReadArchiveComment(Process().moduleFileName, &comment.text, &comment.length);
-  // Installer script, once it is in: PhasePrescan, then PhaseDialog (which may set
-  // dialogText, the destination and silentLevel) run here.
-  if (SfxSettings().silentLevel == 0) showStartText();
-  // Installer script: the licence question unless silentLevel is 1 (declining sets
-  // kRunCancelled), then PhaseTempFolder run here.
-  if (Process().runState != kRunActive) return;
+  const char* script = comment.text;
+  ConsoleScriptHost host(ui_);
+  char folder[kNameSize];
+  if (plat::currentDirectory(folder, sizeof folder)) host.setDestination(folder);
 
-  char destination[kNameSize];
-  defaultDestination(destination);
-  if (SfxSettings().silentLevel == 0 && !ui_.promptDestination(destination)) {
-    Process().runState = kRunClosing;  // what the dialog's Cancel does before Install
+  RunScript(&host, script, PhasePrescan);
+  RunScript(&host, script, PhaseDialog);
+  SfxSettingsData& settings = SfxSettings();
+  if (settings.silentLevel == 0) showStartText(host.title());
+  free(settings.dialogText);
+  settings.dialogText = nullptr;
+  if (script != nullptr && settings.silentLevel != 1 && !acceptLicense()) {
+    Process().runState = kRunCancelled;
     return;
   }
-  install(destination);
+  RunScript(&host, script, PhaseTempFolder);
+  if (host.ended() || Process().runState != kRunActive) return;
+
+  char destination[kNameSize];
+  nativeSeparators(host.destination(), destination);
+  // Level 0 waits for the user; the other levels start the installation by themselves,
+  // and in temporary mode the folder is not the user's to choose.
+  if (settings.silentLevel == 0) {
+    const bool go = settings.tempMode ? ui_.confirm("Start the installation?", "yes", "no")
+                                      : ui_.promptDestination(destination);
+    if (!go) {
+      Process().runState = kRunClosing;  // what the dialog's Cancel does before Install
+      return;
+    }
+  }
+  install(destination, &host);
 }
 
-void ConsoleFrontEnd::showStartText() {
+// The licence the script asks to accept; true when there is none or it was accepted.
+bool ConsoleFrontEnd::acceptLicense() {
+  ConsoleScriptHost host(ui_);
+  RunScript(&host, Comment().text, PhaseLicense);
+  char*& license = SfxSettings().licenseText;
+  if (license == nullptr) return true;
+  char* shown = DisplayTextOf(license);
+  free(license);
+  license = nullptr;
+  ui_.showText(host.title()[0] != 0 ? host.title() : "License");
+  if (shown != nullptr) ui_.showText(shown);
+  free(shown);
+  return ui_.confirm("Do you accept the license?", "accept", "decline");
+}
+
+void ConsoleFrontEnd::showStartText(const char* title) {
+  if (title[0] != 0) ui_.showText(title);
   // The script's own text takes the help text's place; a message already written
   // (an unreadable archive) keeps the help text away, as in the dialog.
   char* shown = nullptr;
@@ -92,8 +154,8 @@ void ConsoleFrontEnd::showStartText() {
   free(shown);
 }
 
-void ConsoleFrontEnd::install(const char* destination) {
-  if (!RunInstall(destination, nullptr)) {
+void ConsoleFrontEnd::install(const char* destination, ScriptHost* host) {
+  if (!RunInstall(destination, host)) {
     WriteError("\"%s\"\n%s", destination, LoadText(kTextFolderNotAccessible));
     return;
   }
@@ -108,6 +170,11 @@ void ConsoleFrontEnd::showSummary() {
     id = kTextCorruptSummary;
   ui_.endProgress();
   ui_.appendMessage(true, LoadText(id));
+}
+
+void ConsoleFrontEnd::finishAfterFatalError() {
+  ui_.finishAfterFatalError();
+  if (SfxSettings().tempMode) RemoveTempFolder();
 }
 
 FrontEnd& CreateFrontEnd() {

@@ -1,8 +1,11 @@
-// The terminal front end of the POSIX module: the start step (start text, destination
-// question, install, summary) and the prompts of ConsoleUi on standard input and error.
+// The terminal front end of the POSIX module: the start step (script phases, start text,
+// licence, destination question, install, summary) and the prompts of ConsoleUi on
+// standard input and error.
 #pragma once
 
 #include "ui/FrontEnd.h"
+
+class ScriptHost;
 #include "ui/console/ConsoleIo.h"
 #include "ui/console/ConsoleUi.h"
 
@@ -28,12 +31,13 @@ class ConsoleFrontEnd : public FrontEnd {
   }
   void setProgress(int percent) override { ui_.setProgress(percent); }
   void pumpOneMessage() override { ui_.pumpOneMessage(); }
-  void finishAfterFatalError() override { ui_.finishAfterFatalError(); }
+  void finishAfterFatalError() override;
 
  private:
   void runStart();
-  void showStartText();
-  void install(const char* destination);
+  bool acceptLicense();
+  void showStartText(const char* title);
+  void install(const char* destination, ScriptHost* host);
   void showSummary();
 
   ConsoleIo io_;

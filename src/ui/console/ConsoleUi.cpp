@@ -3,6 +3,7 @@
 
 #include "script/SfxSettings.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <strings.h>
 
@@ -165,6 +166,17 @@ void ConsoleUi::showText(const char* text) {
   progress_.hide();
   io_.printText(text);
   io_.writeRaw("\n");
+}
+
+bool ConsoleUi::confirm(const char* question, const char* yes, const char* no) {
+  progress_.hide();
+  const char yesLetter[2] = {yes[0], 0}, noLetter[2] = {no[0], 0};
+  const Choice choices[] = {{yesLetter, yes, 1}, {noLetter, no, 0}};
+  char prompt[128];
+  snprintf(prompt, sizeof prompt, "[%c]%s or [%c]%s ? ", yes[0], yes + 1, no[0], no + 1);
+  io_.printText(question);
+  io_.writeRaw("\n");
+  return askChoice(io_, prompt, choices, 2, 0) == 1;
 }
 
 bool ConsoleUi::promptDestination(char* folder) {

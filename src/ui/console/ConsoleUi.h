@@ -26,6 +26,9 @@ class ConsoleUi : public UserInterface {
 
   // Shows text (the start text) with the progress bar out of the way.
   void showText(const char* text);
+  // A two-way question answered by the first letter or the whole word of yes or no; the
+  // end of input (or a break) answers no.
+  bool confirm(const char* question, const char* yes, const char* no);
   // Asks for the destination folder; an empty answer keeps folder. False on Cancel.
   bool promptDestination(char* folder);
   // Closes the progress line so that later output starts on a fresh line.

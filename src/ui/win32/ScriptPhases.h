@@ -19,5 +19,9 @@ enum DialogScriptPhase {
 // script may change (title, texts, end of the dialog). Nothing happens without a comment.
 void RunDialogScriptPhase(HWND window, DialogScriptPhase phase);
 
+// The Install command's work (destination, phases, extraction) with window as the
+// script's dialog. False when the destination could not be entered.
+bool RunDialogInstall(HWND window, const char* destination);
+
 // After a fatal error in temporary mode: removes the temporary extraction folder.
 void RemoveTempFolderAfterFatalError();

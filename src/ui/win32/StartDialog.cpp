@@ -207,7 +207,7 @@ void onInstall(HWND dialog) {
   // start a second installation.
   ui.extracting = true;
   setInstallControls(dialog, FALSE);
-  const bool entered = RunInstall(destination, dialog);
+  const bool entered = RunDialogInstall(dialog, destination);
   EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
   ui.extracting = false;
   if (!entered) {
