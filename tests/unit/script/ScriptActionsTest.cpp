@@ -1,0 +1,231 @@
+// The script's actions with the platform's real backend, each in a folder of its own:
+// the temporary folder and its question, programs, Delete, shortcuts, the remembered
+// destination.
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "platform/Platform.h"
+#include "script/ScriptActions.h"
+#include "script/ScriptRunner.h"
+#include "support/TempFolder.h"
+#include "ScriptFixture.h"
+
+namespace {
+
+// Runs a test inside a fresh folder and goes back to where it was afterwards.
+class ActionTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    ASSERT_TRUE(plat::currentDirectory(previous, sizeof previous));
+    ASSERT_TRUE(plat::setCurrentDirectory(folder.path().c_str()));
+  }
+  void TearDown() override {
+    plat::setCurrentDirectory(previous);
+    ScriptTest::TearDown();
+  }
+  void mkdir(const std::string& relative) {
+    plat::createFolder(folder.name(relative).c_str(), nullptr);
+  }
+  TempFolder folder;
+  char previous[kNameSize] = {};
+};
+
+// The system's temporary folder is the test's own folder for the test's duration.
+class TempMode : public ActionTest {
+ protected:
+  void SetUp() override {
+    ActionTest::SetUp();
+    for (int i = 0; i < 3; i++) {
+      const char* value = getenv(kNames[i]);
+      saved[i] = value != nullptr ? value : "";
+      wasSet[i] = value != nullptr;
+      plat::setEnv(kNames[i], folder.path().c_str());
+    }
+  }
+  void TearDown() override {
+    for (int i = 0; i < 3; i++) plat::setEnv(kNames[i], wasSet[i] ? saved[i].c_str() : nullptr);
+    ActionTest::TearDown();
+  }
+  static constexpr const char* kNames[3] = {"TMPDIR", "TMP", "TEMP"};
+  std::string saved[3];
+  bool wasSet[3] = {};
+};
+
+TEST_F(TempMode, ProposesTheFirstFreeNumberedFolder) {
+  mkdir("VokSFX0");
+  folder.writeFile("VokSFX1", "a file takes the name too");
+  PrepareTempFolder(&host, "", "", "");
+  EXPECT_NE(host.destination.find(folder.path()), std::string::npos);
+  EXPECT_EQ(host.destination.substr(host.destination.size() - 7), "VokSFX2");
+  EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(TempMode, AsksTheQuestionInBothFormsAndAcceptsYes) {
+  struct Case {
+    const char* value;
+    const char* asked;
+  } cases[] = {
+      {"Install now?,Setup", "Install now?|Setup"},
+      {"Line one\\nC:\\\\dir@Caption", "Line one\nC:\\dir|Caption"},
+      {"Mail a@b,Title", "Mail a@b|Title"},  // with a comma the at sign is text
+      {"Just asking", "Just asking|"},
+  };
+  char fields[2][kScriptBufferSize];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    host = RecordingHost();
+    host.answers = {true};
+    SplitField(SplitField(c.value, fields[0]), fields[1]);
+    PrepareTempFolder(&host, c.value, fields[0], fields[1]);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], c.asked);
+    EXPECT_EQ(Process().runState, kRunActive);
+    EXPECT_EQ(host.endedWith, -1);
+  }
+}
+
+TEST_F(TempMode, DecliningCancelsAndKeepsTheFolder) {
+  host.answers = {false};
+  PrepareTempFolder(&host, "Go?", "Go?", "");
+  EXPECT_EQ(Process().runState, kRunCancelled);
+  EXPECT_TRUE(SfxSettings().keepTempFolder);
+  EXPECT_EQ(host.endedWith, 1);
+}
+
+TEST_F(TempMode, TheSilentSwitchSkipsTheQuestion) {
+  SfxSettings().silentFromCommandLine = true;
+  PrepareTempFolder(&host, "Go?", "Go?", "");
+  EXPECT_TRUE(host.questions.empty());
+  EXPECT_EQ(Process().runState, kRunActive);
+}
+
+TEST_F(TempMode, RemovalTakesOnlyAFolderOfOurOwnThatIsCurrent) {
+  mkdir("VokSFX4");
+  mkdir("VokSFX4/sub");
+  folder.writeFile("VokSFX4/sub/file.txt", "x");
+  mkdir("other");
+
+  ASSERT_TRUE(plat::setCurrentDirectory(folder.name("other").c_str()));
+  RemoveTempFolder();
+  EXPECT_TRUE(folder.exists("other"));
+
+  ASSERT_TRUE(plat::setCurrentDirectory(folder.name("VokSFX4").c_str()));
+  SfxSettings().keepTempFolder = true;
+  RemoveTempFolder();
+  EXPECT_TRUE(folder.exists("VokSFX4/sub/file.txt"));
+
+  SfxSettings().keepTempFolder = false;
+  RemoveTempFolder();
+  EXPECT_FALSE(folder.exists("VokSFX4"));
+  char now[kNameSize];
+  ASSERT_TRUE(plat::currentDirectory(now, sizeof now));
+  EXPECT_EQ(std::string(now), folder.path());
+}
+
+TEST(UnescapeQuestion, TurnsOnlyTheTwoPairsIntoCharacters) {
+  char out[64];
+  UnescapeQuestion("a\\nb\\\\n\\t\\", out, sizeof out);
+  EXPECT_STREQ(out, "a\nb\\n\\t\\");
+  UnescapeQuestion("0123456789", out, 5);
+  EXPECT_STREQ(out, "0123");
+}
+
+class DeleteCommand : public ActionTest {};
+
+TEST_F(DeleteCommand, RemovesMatchingFilesAndFoldersAndKeepsTheRest) {
+  folder.writeFile("a.old", "a");
+  folder.writeFile("b.OLD.txt", "b");
+  folder.writeFile("keep.txt", "k");
+  mkdir("cache.old");
+  mkdir("cache.old/deep");
+  folder.writeFile("cache.old/deep/x", "x");
+  mkdir("sub");
+  folder.writeFile("sub/c.old", "c");
+  folder.writeFile("sub/d.txt", "d");
+
+  DeleteByMask("*.old");
+  DeleteByMask("sub\\*.old");
+  EXPECT_FALSE(folder.exists("a.old"));
+  EXPECT_FALSE(folder.exists("cache.old"));
+  EXPECT_FALSE(folder.exists("sub/c.old"));
+  EXPECT_TRUE(folder.exists("b.OLD.txt"));
+  EXPECT_TRUE(folder.exists("keep.txt"));
+  EXPECT_TRUE(folder.exists("sub/d.txt"));
+}
+
+TEST_F(DeleteCommand, NeverReachesOutsideTheCurrentFolder) {
+  mkdir("outside");
+  folder.writeFile("outside/victim.txt", "v");
+  mkdir("dest");
+  mkdir("dest/sub");
+  ASSERT_TRUE(plat::setCurrentDirectory(folder.name("dest").c_str()));
+  const std::string absolute = folder.moduleName("outside\\*");
+  for (const char* mask : {"..\\outside\\*", "../outside/*", "sub\\..\\..\\outside\\*",
+                           "...\\outside\\*", ". .\\outside\\*", absolute.c_str(), "\\*",
+                           "C:\\*", ""}) {
+    SCOPED_TRACE(mask);
+    DeleteByMask(mask);
+    EXPECT_TRUE(folder.exists("outside/victim.txt"));
+  }
+}
+
+TEST(ContainedPath, AcceptsOnlyNamesBelowTheFolder) {
+  for (const char* good : {"a", "a\\b", "a/b.c", ".\\a", "a..b", "..a", "*.tmp"})
+    EXPECT_TRUE(IsContainedRelativePath(good)) << good;
+  for (const char* bad : {"", "..", "a\\..", "..\\a", "a/../b", "\\a", "/a", "C:a", "c:\\a",
+                          "...", " ..", "a\\. .\\b"})
+    EXPECT_FALSE(IsContainedRelativePath(bad)) << bad;
+}
+
+class SavedDestination : public ActionTest {
+ protected:
+  void SetUp() override {
+    ActionTest::SetUp();
+    plat::setEnv("XDG_CONFIG_HOME", folder.path().c_str());
+    SfxSettings().savePathEnabled = true;
+    strcpy(SfxSettings().scriptDestination, "C:\\Apps\\Tool");
+  }
+  void TearDown() override {
+    plat::setEnv("XDG_CONFIG_HOME", nullptr);
+    ActionTest::TearDown();
+  }
+  std::string recalled(const char* scriptPath) {
+    char path[kNameSize];
+    strcpy(path, scriptPath);
+    LoadSavedDestination(path);
+    return path;
+  }
+};
+
+TEST(DestinationValueName, TurnsEverySeparatorAndColonIntoPercent) {
+  char name[64];
+  DestinationValueName("D:\\Program Files\\Tool/x", name, sizeof name);
+  EXPECT_STREQ(name, "D%%Program Files%Tool%x");
+}
+
+TEST_F(SavedDestination, RemembersPerScriptPathAndReplacesTheOldValue) {
+  SaveDestination("E:\\first");
+  SaveDestination("E:\\odd = name\\x");
+  strcpy(SfxSettings().scriptDestination, "C:\\Other");
+  SaveDestination("F:\\other");
+  EXPECT_EQ(recalled("C:\\Apps\\Tool"), "E:\\odd = name\\x");
+  EXPECT_EQ(recalled("C:\\Other"), "F:\\other");
+  EXPECT_EQ(recalled("C:\\Unknown"), "C:\\Unknown");
+}
+
+TEST_F(SavedDestination, DoesNothingWithoutSavePathOrScriptPath) {
+  SfxSettings().savePathEnabled = false;
+  SaveDestination("E:\\first");
+  SfxSettings().savePathEnabled = true;
+  SfxSettings().scriptDestination[0] = 0;
+  SaveDestination("E:\\second");
+  EXPECT_EQ(recalled("C:\\Apps\\Tool"), "C:\\Apps\\Tool");
+  SfxSettings().savePathEnabled = false;
+  strcpy(SfxSettings().scriptDestination, "C:\\Apps\\Tool");
+  EXPECT_EQ(recalled("C:\\Apps\\Tool"), "C:\\Apps\\Tool");
+}
+
+}  // namespace
