@@ -52,6 +52,10 @@ const char kHelp[] =
     "                           default), always (whole files, any method) or never\n"
     "      --ppm-order N        PPM model order, 2 to 64 (default 6; above 16 in steps of 3)\n"
     "      --ppm-memory MB      PPM model memory, 1 to 256 MB (default 16)\n"
+    "      --filter SPEC        transform data before compression: auto (x86 code found by\n"
+    "                           its headers or calls), x86, x86e8, ia64, delta:CHANNELS,\n"
+    "                           rgb:ROWBYTES[:POS], audio:CHANNELS, capitals, none (default);\n"
+    "                           x86, x86e8 and delta take :vm for our own filter program\n"
     "      --solid              mark the archive solid (compressed files then share one\n"
     "                           stream: the window and tables carry over)\n"
     "      --volume-size N      split into volumes of at most N bytes; suffixes k, m, g\n"
@@ -139,7 +143,7 @@ WriterError readFile(const std::string& name, Bytes& out) {
 
 enum LongOnly { kSfx = 256, kTexts, kSolid, kVolumeSize, kNewNaming, kOldNaming, kUnicode, kTimes, kComment,
                 kCommentUnicode, kExclude, kPassword, kPasswordFile, kPasswordEnv, kAskPassword,
-                kEncryptHeaders, kEncryptComment, kFormatVersion, kPpm, kPpmOrder, kPpmMemory };
+                kEncryptHeaders, kEncryptComment, kFormatVersion, kPpm, kPpmOrder, kPpmMemory, kFilter };
 
 int parse(int argc, char** argv, Settings& s) {
   if (argc < 2) return usageError("no command given");
@@ -159,6 +163,7 @@ int parse(int argc, char** argv, Settings& s) {
       {"comment-unicode", no_argument, nullptr, kCommentUnicode},
       {"ppm", required_argument, nullptr, kPpm},       {"ppm-order", required_argument, nullptr, kPpmOrder},
       {"ppm-memory", required_argument, nullptr, kPpmMemory},
+      {"filter", required_argument, nullptr, kFilter},
       {"password", required_argument, nullptr, kPassword},
       {"password-file", required_argument, nullptr, kPasswordFile},
       {"password-env", required_argument, nullptr, kPasswordEnv},
@@ -245,6 +250,9 @@ int parse(int argc, char** argv, Settings& s) {
         s.writer.ppmOptions.memoryMb = mb;
         break;
       }
+      case kFilter:
+        if (!parseFilterOption(arg, s.writer.filters)) return usageError("bad filter: " + arg);
+        break;
       case ':': return usageError(std::string("option needs a value: ") + argv[optind - 1]);
       default: return usageError(std::string("unknown option: ") + argv[optind - 1]);
     }

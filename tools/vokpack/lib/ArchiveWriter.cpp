@@ -426,6 +426,7 @@ WriterError ArchiveWriter::write(VolumeTarget& target) {
   WriterError e = makeItems(items);
   if (!e && options_.level > 0) {
     StreamCompressor encoder(options_.level, options_.ppm, options_.ppmOptions);
+    encoder.setFilters(options_.filters);
     bool solid = false;
     for (size_t i = 0; !e && i < items.size(); ++i) {
       Item& item = items[i];

@@ -67,6 +67,8 @@ struct WriterOptions {
   // codes whole files with PPM at any level, kNever keeps to LZ.
   PpmUse ppm = PpmUse::kAuto;
   PpmOptions ppmOptions;
+  // Filters applied before compression (x86 code, delta, ...); none by default.
+  FilterOptions filters;
   uint64_t volumeSize = 0;  // bytes per volume file; 0 writes one archive
   bool newNaming = true;
   NameForm unicodeForm = NameForm::kUtf8;

@@ -229,6 +229,7 @@ struct LzEncoder::State {
   // The file being written.
   BitWriter out;
   bool firstBlockOfFile = true;
+  std::vector<Bytes> filterDefinitions;  // payloads of the file's symbol-257 codes
   std::vector<Code> block, chunk;
   Stats blockStats, chunkStats;
 
@@ -537,6 +538,7 @@ struct LzEncoder::State {
 
   void countCode(const Code& c) {
     if (c.sym < 256) counts.literals++;
+    else if (c.sym == 257) counts.filters++;
     else if (c.sym == 258) counts.previousMatch++;
     else if (c.sym <= 262) counts.repeats[c.sym - 259]++;
     else if (c.sym <= 270) counts.shortMatches++;
@@ -548,6 +550,8 @@ struct LzEncoder::State {
     for (const Code& c : block) {
       put(c.sym);
       countCode(c);
+      if (c.sym == 257)
+        for (uint8_t b : filterDefinitions[c.distExtra]) out.put(b, 8);
       if (c.sym >= 271) {
         if (kLenBits[c.slot]) out.put(c.lenExtra, kLenBits[c.slot]);
         out.put(distCodes[c.distSlot], distLen[c.distSlot]);
@@ -587,6 +591,16 @@ void LzEncoder::beginFile(bool solid) {
   State& s = *state_;
   if (!solid) s.resetAll();
   s.firstBlockOfFile = true;
+  s.filterDefinitions.clear();
+}
+
+void LzEncoder::defineFilter(const Bytes& definition) {
+  State& s = *state_;
+  Code c;
+  c.sym = 257;
+  c.distExtra = uint32_t(s.filterDefinitions.size());
+  s.filterDefinitions.push_back(definition);
+  s.addCode(c);
 }
 
 Bytes LzEncoder::leavePart() {
@@ -614,6 +628,23 @@ void LzEncoder::skipPart(const uint8_t* data, size_t size) {
 
 Bytes LzEncoder::encodePart(const uint8_t* data, size_t size, bool endOfFile) {
   State& s = *state_;
+  encodeData(data, size);
+  s.takeChunk();
+  if (!endOfFile) {
+    // "256, 1": the decoder drops its tables and reads a table block next.
+    s.closeBlock(false, false);
+    s.tablesValid = false;
+    return s.out.finish();
+  }
+  // Small files keep the tables for the next file of a solid set; after a large one the
+  // next file is likely to want tables of its own.
+  s.closeBlock(true, size < (size_t(1) << 20));
+  s.flushedPos = s.writePos;
+  return s.out.finish();
+}
+
+void LzEncoder::encodeData(const uint8_t* data, size_t size) {
+  State& s = *state_;
   for (size_t done = 0; done < size || done == 0;) {
     // Keep the history to the window plus one segment: older bytes can never be matched.
     if (s.history.size() > kSegment + kWindow) {
@@ -631,18 +662,6 @@ Bytes LzEncoder::encodePart(const uint8_t* data, size_t size, bool endOfFile) {
     done += piece;
     if (piece == 0) break;
   }
-  s.takeChunk();
-  if (!endOfFile) {
-    // "256, 1": the decoder drops its tables and reads a table block next.
-    s.closeBlock(false, false);
-    s.tablesValid = false;
-    return s.out.finish();
-  }
-  // Small files keep the tables for the next file of a solid set; after a large one the
-  // next file is likely to want tables of its own.
-  s.closeBlock(true, size < (size_t(1) << 20));
-  s.flushedPos = s.writePos;
-  return s.out.finish();
 }
 
 }  // namespace vokpack

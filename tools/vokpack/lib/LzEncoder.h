@@ -37,11 +37,18 @@ class LzEncoder {
   Bytes leavePart();
   void skipPart(const uint8_t* data, size_t size);
 
+  // Filtered files: encodeData codes bytes of the current part without ending it, and
+  // defineFilter writes a filter definition (main symbol 257 and its bytes, each as 8 bits)
+  // at that point, so that the definition stands in front of the block it describes.
+  void encodeData(const uint8_t* data, size_t size);
+  void defineFilter(const Bytes& definition);
+
   // What the encoder has written so far, by kind (tests check that every form is used).
   struct Counts {
     uint64_t literals = 0, newMatches = 0, shortMatches = 0, previousMatch = 0;
     uint64_t repeats[4] = {};
     uint64_t lowRepeats = 0;  // lowDist symbol 16
+    uint64_t filters = 0;     // definitions (symbol 257)
     uint64_t plainTables = 0, deltaTables = 0, reusedTables = 0, keptTables = 0, droppedTables = 0;
   };
   const Counts& counts() const;

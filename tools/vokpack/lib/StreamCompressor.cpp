@@ -47,8 +47,28 @@ void StreamCompressor::putPpmPart(Bytes& out, const uint8_t* data, size_t from, 
     ppm_.endBlock();
 }
 
+Bytes StreamCompressor::encodeFiltered(const FilteredData& f, bool solid) {
+  if (!solid) {
+    modelInUse_ = false;
+    ppm_.resetEscape();
+  }
+  lz_.beginFile(solid);
+  size_t done = 0;
+  for (const FilterDefinition& d : f.definitions) {
+    lz_.encodeData(f.data.data() + done, d.position - done);
+    lz_.defineFilter(d.bytes);
+    done = d.position;
+  }
+  lzParts_ = 1;
+  return lz_.encodePart(f.data.data() + done, f.data.size() - done, true);
+}
+
 Bytes StreamCompressor::encode(const uint8_t* data, size_t size, bool solid) {
   lzParts_ = ppmParts_ = 0;
+  if (filters_.kind != FilterOptions::Kind::None) {
+    const FilteredData filtered = planFilters(data, size, filters_);
+    if (!filtered.definitions.empty()) return encodeFiltered(filtered, solid);
+  }
   const bool tryPpm = use_ == PpmUse::kAlways || (use_ == PpmUse::kAuto && level_ >= 5);
   std::vector<Part> parts;
   for (size_t at = 0; at < size || parts.empty(); at += kPiece) {

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "Bytes.h"
+#include "FilterPlanner.h"
 #include "LzEncoder.h"
 #include "PpmEncoder.h"
 
@@ -20,17 +21,23 @@ class StreamCompressor {
 
   Bytes encode(const uint8_t* data, size_t size, bool solid);
 
+  // Filters for the files that follow (none by default). A file that gets filter
+  // definitions is coded as LZ blocks only.
+  void setFilters(const FilterOptions& filters) { filters_ = filters; }
+
   // Parts of the last file by kind (tests check that switches happen).
   int lzParts() const { return lzParts_; }
   int ppmParts() const { return ppmParts_; }
 
  private:
+  Bytes encodeFiltered(const FilteredData& filtered, bool solid);
   void putPpmPart(Bytes& out, const uint8_t* data, size_t from, size_t to, bool firstInFile,
                   bool last, int escape);
 
   int level_;
   PpmUse use_;
   PpmOptions ppmOptions_;
+  FilterOptions filters_;
   LzEncoder lz_;
   PpmEncoder ppm_;
   bool modelInUse_ = false;  // a PPM block of this solid set built the model
