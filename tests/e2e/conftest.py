@@ -81,16 +81,25 @@ class Result:
         return f"exit {self.code}\n{self.output}"
 
 
-def run_installer(installer, cwd, args=("/s",), answers=None, timeout=120):
-    """Runs an installer in cwd; answers are lines fed to its prompts (terminal front end)."""
+def run_installer(installer, cwd, args=("/s",), answers=None, timeout=120, env=None):
+    """Runs an installer in cwd; answers are lines fed to its prompts (terminal front end);
+    env adds to (or, with None values, removes from) the environment."""
     if RUNNER == "native":
         os.chmod(installer, 0o755)
         command = [str(installer), *args]
     else:
         command = [WINE, str(installer), *args]
+    environment = None
+    if env:
+        environment = dict(os.environ)
+        for key, value in env.items():
+            if value is None:
+                environment.pop(key, None)
+            else:
+                environment[key] = str(value)
     proc = subprocess.run(command, cwd=cwd, input=answers if answers is not None else "",
                           capture_output=True, text=True, timeout=timeout,
-                          errors="replace")
+                          errors="replace", env=environment)
     return Result(proc.returncode, proc.stdout + proc.stderr)
 
 

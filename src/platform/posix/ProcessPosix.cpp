@@ -48,8 +48,8 @@ char* readWholeFile(const char* path, size_t* size) {
   return data;
 }
 
-// Arguments separated by zero bytes, joined with blanks; an argument with a blank (or an
-// empty one) goes in double quotes, as a Windows command line would carry it.
+// Arguments separated by zero bytes, joined with blanks; the program path, an argument with
+// a blank and an empty one go in double quotes, as a Windows command line would carry them.
 char* buildCommandLine() {
   size_t size = 0;
   char* args = readWholeFile("/proc/self/cmdline", &size);
@@ -62,7 +62,9 @@ char* buildCommandLine() {
   size_t out = 0;
   for (size_t start = 0; start < size;) {
     size_t len = strnlen(args + start, size - start);
-    bool quote = len == 0 || memchr(args + start, ' ', len) != nullptr ||
+    // The program path is always quoted: unquoted, its slashes would start the switch
+    // part of the line (commandTail) inside the path.
+    bool quote = start == 0 || len == 0 || memchr(args + start, ' ', len) != nullptr ||
                  memchr(args + start, '\t', len) != nullptr;
     if (out > 0) line[out++] = ' ';
     if (quote) line[out++] = '"';
