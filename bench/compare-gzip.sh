@@ -2,6 +2,7 @@
 # Side by side on the corpus of bench/make-corpus.sh: compressed size of vokpack's best
 # level against gzip -9, and whole-process extraction of a compressed installer
 # (vok-sfx /s) against gzip -dc > file of the same data. Best of RUNS timings.
+# VOKPACK_FLAGS (default "-m 5 --ppm=never": LZ blocks only) chooses how vokpack packs.
 # Usage: bench/compare-gzip.sh [CORPUS_DIR] [BUILD_DIR] [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,7 @@ for path in "$corpus"/source.tar "$corpus"/binaries.tar "$corpus"/text.txt; do
   mkdir -p "$work/src" "$work/out"
   cp "$path" "$work/src/$name"
   gzip -9 -c "$path" > "$work/$name.gz"
-  "$bin/vokpack" sfx -q -m 5 --sfx "$work/vok-sfx" -o "$work/setup" "$work/src/."
+  "$bin/vokpack" sfx -q ${VOKPACK_FLAGS:--m 5 --ppm=never} --sfx "$work/vok-sfx" -o "$work/setup" "$work/src/."
   gz=$(stat -c %s "$work/$name.gz")
   vok=$(( $(stat -c %s "$work/setup") - $(stat -c %s "$work/vok-sfx") ))
   best_gz=999999; best_vok=999999

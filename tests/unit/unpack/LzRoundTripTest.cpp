@@ -81,7 +81,10 @@ int extractArchive(const TempFolder& dir, const std::vector<std::pair<std::strin
   std::filesystem::create_directories(dir.name("out"));
   char here[4096];
   EXPECT_TRUE(plat::currentDirectory(here, sizeof here));
-  EXPECT_TRUE(plat::setCurrentDirectory(dir.name("out").c_str()));
+  if (!plat::setCurrentDirectory(dir.name("out").c_str())) {
+    ADD_FAILURE() << "cannot enter " << dir.name("out");
+    return -1;
+  }
   RunExtraction(dir.name("test.vok").c_str());
   EXPECT_TRUE(plat::setCurrentDirectory(here));
   return ExitStatus().code;
