@@ -108,6 +108,7 @@ def test_presetup_runs_before_extraction_and_delete_removes_old_files(work, env)
     assert sorted(p.name for p in dest.iterdir()) == sorted(["keep.txt", "payload.txt", program])
 
 
+@native_only("with errors the Windows module waits for the user (dialog tests)")
 def test_errors_keep_setup_from_running(work, env):
     report = work / "report.txt"
     (work / "src" / "a.txt").write_bytes(b"payload" * 100)

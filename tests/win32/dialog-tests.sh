@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dialog tests of the Windows front end, one prompt kind per run:
 #   dialog-tests.sh replace|volume|password|retry PROBE DRIVER SCREENSHOT_DIR
-#   dialog-tests.sh start MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
+#   dialog-tests.sh start|script MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
 # Each prompt case starts vok-dialog-probe (the prompt through the real front end),
 # answers it with vok-driver as a user would, and checks what the logic received. The
 # start cases run the module itself, bare (no archive) and, when a native vokpack is
@@ -328,8 +328,78 @@ start_cases() {
   [ -e "$work/run-blocker/sub/readme.txt" ] && fail "extracted into an inaccessible folder"
 }
 
+# The installer script's dialogs: the licence (declined and accepted), the start dialog
+# with the script's title and text, the temporary-mode question, and errors that keep the
+# Setup program from running.
+script_cases() {
+  if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
+    echo "no native vokpack: script cases left out"
+    return
+  fi
+  mkdir -p "$work/payload"
+  printf 'first\n' >"$work/payload/readme.txt"
+  local report="$work/report.txt"
+  printf '@echo off\r\necho ran > "%s"\r\n' "$(winpath "$report")" >"$work/payload/setup.bat"
+  printf 'Title=Script demo\r\nText=Welcome to the <b>demo</b>.\r\nLicense=Terms\r\n{\r\nYou agree to everything.\r\n}\r\nSetup=setup.bat\r\n' \
+    >"$work/licence.script"
+  local setup="$work/licence-setup.exe"
+  "$vokpack" sfx -q --sfx "$probe" --comment "$work/licence.script" -o "$setup" "$work/payload/." ||
+    { fail "vokpack"; return; }
+
+  begin_module licence-declined "$setup"
+  drive wait Terms get 101
+  shot licence
+  drive wait Terms click 2
+  finish_module 255
+  check_text 101 'You agree to everything'
+  [ -e "$work/run/readme.txt" ] && fail "extracted after the licence was declined"
+
+  begin_module licence-accepted "$setup"
+  drive wait Terms click 1
+  drive wait "Script demo" get 103
+  shot start
+  drive wait "Script demo" set 101 "$(winpath "$work/run")" click 1 gone
+  finish_module 0
+  check_text 103 'Welcome to the demo\.'
+  cmp -s "$work/payload/readme.txt" "$work/run/readme.txt" || fail "readme.txt not extracted"
+  for _ in $(seq 100); do [ -e "$report" ] && break; sleep 0.1; done
+  [ -e "$report" ] || fail "the Setup program did not run"
+
+  printf 'TempMode=Install into a temporary folder?,Question\r\n' >"$work/temp.script"
+  "$vokpack" sfx -q --sfx "$probe" --comment "$work/temp.script" -o "$work/temp-setup.exe" \
+    "$work/payload/." || { fail "vokpack"; return; }
+  begin_module temp-question-declined "$work/temp-setup.exe"
+  drive wait Question get 65535
+  shot temp-question
+  drive wait Question click 7
+  finish_module 255
+  check_text 65535 'Install into a temporary folder'
+
+  # A damaged file: the error line keeps the dialog open and Setup never runs.
+  rm -f "$report"
+  "$vokpack" sfx -q --sfx "$probe" --comment "$work/licence.script" -o "$work/bad-setup.exe" \
+    "$work/payload/." || { fail "vokpack"; return; }
+  python3 - "$work/bad-setup.exe" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.rindex(b"first\n")
+data[at] ^= 0xFF
+open(sys.argv[1], "wb").write(bytes(data))
+PY
+  begin_module errors-keep-setup-back "$work/bad-setup.exe" /s
+  drive wait Error get 65535
+  shot errors-summary
+  drive wait Error click 1
+  drive wait "Script demo" click 1 gone
+  finish_module 3
+  check_text 65535 'corrupt'
+  sleep 2
+  [ -e "$report" ] && fail "Setup ran after errors"
+}
+
 case "$kind" in
   start) start_cases ;;
+  script) script_cases ;;
   replace) replace_cases ;;
   volume) volume_cases ;;
   password) password_cases ;;

@@ -49,4 +49,11 @@ if(TARGET vok-sfx)
             ${VOK_NATIVE_VOKPACK})
   set_tests_properties(dialogs.start PROPERTIES LABELS "win32;dialogs"
     RESOURCE_LOCK wine-display TIMEOUT 300)
+  add_test(NAME dialogs.script
+    COMMAND ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+            bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh script
+            $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
+            ${VOK_NATIVE_VOKPACK})
+  set_tests_properties(dialogs.script PROPERTIES LABELS "win32;dialogs"
+    RESOURCE_LOCK wine-display TIMEOUT 300)
 endif()
