@@ -193,7 +193,7 @@ TEST(FilterMachine, BackwardLoopAndSubroutineRun) {
   code.i2(kOpMov, R(0), I(10))   // 0
       .i1(kOpInc, R(1))          // 1: loop
       .op(kOpDec).arg(R(0))      // 2
-      .op(kOpJnz).arg(I(15))     // 3: back to 2 (15 means 16 before the next)
+      .op(kOpJnz).arg(I(15))     // 3: back to 2 (3 + 15 - 16)
       .jump(kOpCall, 6)          // 4
       .jump(kOpJmp, 100)         // 5: past the end ends the program
       .i2(kOpAdd, R(2), I(5))    // 6: subroutine
