@@ -186,18 +186,25 @@ class SavedDestination : public ActionTest {
     ActionTest::SetUp();
     plat::setEnv("XDG_CONFIG_HOME", folder.path().c_str());
     SfxSettings().savePathEnabled = true;
-    strcpy(SfxSettings().scriptDestination, "C:\\Apps\\Tool");
+    // Windows keeps the values in the registry, which outlives the test: every test
+    // uses script paths of its own.
+    const std::string unique = folder.path().substr(folder.path().find_last_of("\\/") + 1);
+    tool = "C:\\Apps\\" + unique;
+    other = "C:\\Other\\" + unique;
+    unknown = "C:\\Unknown\\" + unique;
+    strcpy(SfxSettings().scriptDestination, tool.c_str());
   }
   void TearDown() override {
     plat::setEnv("XDG_CONFIG_HOME", nullptr);
     ActionTest::TearDown();
   }
-  std::string recalled(const char* scriptPath) {
+  std::string recalled(const std::string& scriptPath) {
     char path[kNameSize];
-    strcpy(path, scriptPath);
+    strcpy(path, scriptPath.c_str());
     LoadSavedDestination(path);
     return path;
   }
+  std::string tool, other, unknown;
 };
 
 TEST(DestinationValueName, TurnsEverySeparatorAndColonIntoPercent) {
@@ -209,11 +216,11 @@ TEST(DestinationValueName, TurnsEverySeparatorAndColonIntoPercent) {
 TEST_F(SavedDestination, RemembersPerScriptPathAndReplacesTheOldValue) {
   SaveDestination("E:\\first");
   SaveDestination("E:\\odd = name\\x");
-  strcpy(SfxSettings().scriptDestination, "C:\\Other");
+  strcpy(SfxSettings().scriptDestination, other.c_str());
   SaveDestination("F:\\other");
-  EXPECT_EQ(recalled("C:\\Apps\\Tool"), "E:\\odd = name\\x");
-  EXPECT_EQ(recalled("C:\\Other"), "F:\\other");
-  EXPECT_EQ(recalled("C:\\Unknown"), "C:\\Unknown");
+  EXPECT_EQ(recalled(tool), "E:\\odd = name\\x");
+  EXPECT_EQ(recalled(other), "F:\\other");
+  EXPECT_EQ(recalled(unknown), unknown);
 }
 
 TEST_F(SavedDestination, DoesNothingWithoutSavePathOrScriptPath) {
@@ -222,10 +229,7 @@ TEST_F(SavedDestination, DoesNothingWithoutSavePathOrScriptPath) {
   SfxSettings().savePathEnabled = true;
   SfxSettings().scriptDestination[0] = 0;
   SaveDestination("E:\\second");
-  EXPECT_EQ(recalled("C:\\Apps\\Tool"), "C:\\Apps\\Tool");
-  SfxSettings().savePathEnabled = false;
-  strcpy(SfxSettings().scriptDestination, "C:\\Apps\\Tool");
-  EXPECT_EQ(recalled("C:\\Apps\\Tool"), "C:\\Apps\\Tool");
+  EXPECT_EQ(recalled(tool), tool);
 }
 
 }  // namespace

@@ -139,12 +139,15 @@ TEST_F(PathCommand, GivesEachFormOfPath) {
 TEST_F(PathCommand, OffersTheRememberedFolderBesideTheScriptsOwn) {
   TempFolder home;
   plat::setEnv("XDG_CONFIG_HOME", home.path().c_str());
-  ASSERT_TRUE(plat::saveRememberedFolder("C%%Apps%Tool", "D:\\Chosen"));
-  RunScript(&host, "SavePath\nPath=C:\\Apps\\Tool", PhasePrescan);
-  RunScript(&host, "SavePath\nPath=C:\\Apps\\Tool", PhaseDialog);
-  EXPECT_STREQ(SfxSettings().scriptDestination, "C:\\Apps\\Tool");
+  // Windows keeps the value in the registry: the script path is the test's own.
+  const std::string unique = home.path().substr(home.path().find_last_of("\\/") + 1);
+  const std::string script = "SavePath\nPath=C:\\Apps\\" + unique;
+  ASSERT_TRUE(plat::saveRememberedFolder(("C%%Apps%" + unique).c_str(), "D:\\Chosen"));
+  RunScript(&host, script.c_str(), PhasePrescan);
+  RunScript(&host, script.c_str(), PhaseDialog);
+  EXPECT_EQ(std::string(SfxSettings().scriptDestination), "C:\\Apps\\" + unique);
   EXPECT_EQ(host.destination, "D:\\Chosen");
-  EXPECT_EQ(host.choices, (std::vector<std::string>{"C:\\Apps\\Tool", "D:\\Chosen"}));
+  EXPECT_EQ(host.choices, (std::vector<std::string>{"C:\\Apps\\" + unique, "D:\\Chosen"}));
   plat::setEnv("XDG_CONFIG_HOME", nullptr);
 }
 
