@@ -15,6 +15,10 @@
 #include "run/ExitStatus.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
+#include "ui/FrontEnd.h"
+
+// The comment pass comes with the entry, which asks for a front end this test never starts.
+FrontEnd& CreateFrontEnd() { abort(); }
 
 namespace {
 
