@@ -257,3 +257,13 @@ def test_shortcut_is_a_link_that_wine_resolves(work, env):
     finally:
         import shutil
         shutil.rmtree(Path(links[0]).parent, ignore_errors=True)
+
+
+@pytest.mark.parametrize("method", ["0", "3"])
+def test_script_silences_the_run_whether_stored_or_compressed(work, env, method):
+    """The comment is stored or compressed with the files; the module reads it either way."""
+    (work / "src" / "a.txt").write_text("a" * 5000)
+    setup = installer_with(work, "Silent=1\nOverwrite=1\n", "--method", method)
+    result = run_installer(setup, work / "dest", args=(), env=env)
+    assert result.code == 0, result
+    assert (work / "dest" / "a.txt").read_text() == "a" * 5000

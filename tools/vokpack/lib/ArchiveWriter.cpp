@@ -430,7 +430,13 @@ WriterError ArchiveWriter::write(VolumeTarget& target) {
     bool solid = false;
     for (size_t i = 0; !e && i < items.size(); ++i) {
       Item& item = items[i];
-      if (item.header.blockType == kServiceBlock || (item.header.flags & kFileDirectory)) continue;
+      if (item.header.flags & kFileDirectory) continue;
+      if (item.header.blockType == kServiceBlock) {
+        // The module decodes a comment on its own, never as part of a solid set.
+        StreamCompressor own(options_.level, options_.ppm, options_.ppmOptions);
+        e = compress(item, own, false);
+        continue;
+      }
       e = compress(item, encoder, solid);
       solid = options_.solid;
     }
