@@ -52,12 +52,14 @@ void buildTable(HuffmanTable& t, const uint8_t* lengths, uint32_t count) {
 
   // Every limit of a length n <= kQuickBits is a multiple of 2^(16 - n) or the cap 0xFFFF,
   // which no look-ahead (bit 0 clear) reaches; so when the lowest value of a prefix decodes
-  // with such a length, every value of that prefix decodes the same way.
+  // with such a length, every value of that prefix decodes the same way. The limits never
+  // decrease, so the length found for one prefix is where the search for the next starts.
   constexpr uint32_t kShift = 16 - kQuickBits;
+  uint32_t length = 1;
   for (uint32_t prefix = 0; prefix < (1u << kQuickBits); prefix++) {
-    uint32_t length;
-    const uint32_t symbol = t.canonicalSymbol(prefix << kShift, &length);
-    t.quick[prefix] = length <= uint32_t(kQuickBits) ? uint16_t(length << 12 | symbol) : 0;
+    const uint32_t v = prefix << kShift;
+    while (length < 15 && v >= t.limit[length]) length++;
+    t.quick[prefix] = length <= uint32_t(kQuickBits) ? uint16_t(length << 12 | symbolAt(t, v, length)) : 0;
   }
 }
 

@@ -11,7 +11,7 @@
 
 class BitReader;
 
-constexpr int kQuickBits = 11;
+constexpr int kQuickBits = 12;
 constexpr uint32_t kMaxSymbols = 299;
 
 // Quick entry (16 bits):
