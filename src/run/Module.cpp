@@ -1,12 +1,11 @@
-// The order of a run: the command-line scan, the comment pass, the extraction pass and
-// the install step the front ends share, and the entry's steps from start to exit.
+// The passes of a run: the command-line scan, the comment pass, the extraction pass and
+// the install step the front ends share.
 #include <stdlib.h>
 #include <string.h>
 
 #include "archive/ArchiveReader.h"
 #include "archive/Comment.h"
 #include "crypt/Crc32.h"
-#include "crypt/KeyDerivation.h"
 #include "extract/Extractor.h"
 #include "fsys/Encoding.h"
 #include "fsys/Folders.h"
@@ -17,7 +16,6 @@
 #include "script/ScriptActions.h"
 #include "script/ScriptRunner.h"
 #include "script/SfxSettings.h"
-#include "ui/FrontEnd.h"
 
 namespace {
 
@@ -121,30 +119,4 @@ bool RunInstall(const char* destination, ScriptHost* host) {
   RunExtraction(Process().moduleFileName);
   RunScript(host, script, PhaseShortcuts);
   return true;
-}
-
-void RunModule() {
-  buildLeadByteTable();
-  ScanCommandLine(plat::commandLine());
-  ProcessState& process = Process();
-  plat::moduleFileName(process.moduleFileName, sizeof process.moduleFileName);
-  plat::setEnv("sfxname", process.moduleFileName);
-
-  FrontEnd& frontEnd = CreateFrontEnd();
-  setActiveUi(&frontEnd);
-  frontEnd.initialize();
-  frontEnd.runStartDialog();
-  // The dialog is gone: Setup programs run without a window, and only after a run that
-  // was neither cancelled nor troubled by errors.
-  if (process.runState == kRunActive && process.errorMessageCount == 0)
-    RunScript(nullptr, Comment().text, PhaseSetup);
-  frontEnd.shutdown();
-  if (SfxSettings().tempMode) RemoveTempFolder();
-
-  secureWipe(process.runPassword, sizeof process.runPassword);
-  WipeKeyCache();
-  if (Comment().length > 0) free(Comment().text);
-  if (ExitStatus().code == ExitOk && process.runState != kRunActive) SetCode(ExitUserBreak);
-  process.runState = kRunClosing;
-  plat::exitProcess(ExitStatus().code);
 }
