@@ -3,28 +3,11 @@
 
 #include "unpack/BitReader.h"
 
-namespace {
-
-uint32_t symbolAt(const HuffmanTable& t, uint32_t v, uint32_t length) {
-  uint32_t index = t.firstIndex[length] + ((v - t.limit[length - 1]) >> (16 - length));
-  if (index >= t.symbolCount) index = 0;
-  return t.symbols[index];
-}
-
-}  // namespace
-
 uint32_t HuffmanTable::canonicalSymbol(uint32_t v, uint32_t* length) const {
   uint32_t n = 1;
   while (n < 15 && v >= limit[n]) n++;
   *length = n;
-  return symbolAt(*this, v, n);
-}
-
-uint32_t HuffmanTable::longSymbol(uint32_t v, uint32_t* length) const {
-  uint32_t n = kQuickBits + 1;
-  while (n < 15 && v >= limit[n]) n++;
-  *length = n;
-  return symbolAt(*this, v, n);
+  return symbolAt(v, n);
 }
 
 void buildTable(HuffmanTable& t, const uint8_t* lengths, uint32_t count) {
@@ -59,7 +42,7 @@ void buildTable(HuffmanTable& t, const uint8_t* lengths, uint32_t count) {
   for (uint32_t prefix = 0; prefix < (1u << kQuickBits); prefix++) {
     const uint32_t v = prefix << kShift;
     while (length < 15 && v >= t.limit[length]) length++;
-    t.quick[prefix] = length <= uint32_t(kQuickBits) ? uint16_t(length << 12 | symbolAt(t, v, length)) : 0;
+    t.quick[prefix] = length <= uint32_t(kQuickBits) ? uint16_t(length << 12 | t.symbolAt(v, length)) : 0;
   }
 }
 

@@ -31,8 +31,20 @@ struct HuffmanTable {
 
   // The canonical decode of a 16-bit look-ahead whose bit 0 is clear. Sets *length.
   uint32_t canonicalSymbol(uint32_t v, uint32_t* length) const;
-  // The same, for values already known to need more than kQuickBits bits.
-  uint32_t longSymbol(uint32_t v, uint32_t* length) const;
+  // The same, for values already known to need more than kQuickBits bits. Inline: the
+  // decoder's hot loop takes this path for every long code.
+  inline __attribute__((always_inline)) uint32_t longSymbol(uint32_t v, uint32_t* length) const {
+    uint32_t n = kQuickBits + 1;
+    while (n < 15 && v >= limit[n]) n++;
+    *length = n;
+    return symbolAt(v, n);
+  }
+  // The symbol of the length-n code at v; an index past the symbols gives symbol 0.
+  inline __attribute__((always_inline)) uint32_t symbolAt(uint32_t v, uint32_t n) const {
+    uint32_t index = firstIndex[n] + ((v - limit[n - 1]) >> (16 - n));
+    if (index >= symbolCount) index = 0;
+    return symbols[index];
+  }
 };
 
 // Builds the code from the low four bits of count lengths (count <= kMaxSymbols).
