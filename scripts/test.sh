@@ -14,6 +14,8 @@ run_preset() {
   echo "==== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  # Make the Wine prefix once, before tests that use it start side by side.
+  if [ "$preset" = win64 ]; then scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true; fi
   echo "==== $preset: test"
   ctest --preset "$preset" -j "$jobs"
 }
