@@ -72,7 +72,9 @@ TEST(MatchEntry, StarSelectsAllButReservedNames) {
     snprintf(h.name, sizeof h.name, "%s", c.name);
     bool exact = true;
     EXPECT_EQ(MatchEntry(options, h, &exact, 4), c.expected) << c.name;
-    if (c.expected) EXPECT_FALSE(exact) << c.name;
+    if (c.expected) {
+      EXPECT_FALSE(exact) << c.name;
+    }
   }
 }
 
