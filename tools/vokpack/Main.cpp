@@ -52,7 +52,7 @@ const char kHelp[] =
     "                           default), always (whole files, any method) or never\n"
     "      --ppm-order N        PPM model order, 2 to 64 (default 6; above 16 in steps of 3)\n"
     "      --ppm-memory MB      PPM model memory, 1 to 256 MB (default 16)\n"
-    "      --filter SPEC        transform data before compression: auto (x86 code found by\n"
+    "      --filter KIND        transform data before compression: auto (x86 code found by\n"
     "                           its headers or calls), x86, x86e8, ia64, delta:CHANNELS,\n"
     "                           rgb:ROWBYTES[:POS], audio:CHANNELS, capitals, none (default);\n"
     "                           x86, x86e8 and delta take :vm for our own filter program\n"
