@@ -7,7 +7,9 @@
 // entry for byte i at position j of a word is that byte's contribution carried forward
 // to the same word of the next block, computed here with carry-less arithmetic modulo the
 // polynomial. Short runs and the ends of long ones go byte by byte through crcTable.
+// Processors with a carry-less multiply take long runs through CrcFold instead.
 #include "crypt/Crc32.h"
+#include "crypt/CrcFold.h"
 
 #include <string.h>
 
@@ -113,6 +115,16 @@ void BuildCrcTable() {
 }
 
 uint32_t UpdateCrc(uint32_t crc, const void* data, size_t count) {
+  if (count >= 64 && CrcFoldAvailable()) {
+    const size_t whole = count & ~size_t(15);
+    crc = CrcFold(crc, static_cast<const uint8_t*>(data), whole);
+    data = static_cast<const uint8_t*>(data) + whole;
+    count -= whole;
+  }
+  return UpdateCrcByTable(crc, data, count);
+}
+
+uint32_t UpdateCrcByTable(uint32_t crc, const void* data, size_t count) {
   if (crcTable[1] == 0) BuildCrcTable();
   const uint8_t* p = static_cast<const uint8_t*>(data);
   for (; count > 0 && (reinterpret_cast<uintptr_t>(p) & (kWordBytes - 1)) != 0; count--) {

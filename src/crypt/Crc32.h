@@ -12,6 +12,9 @@ void BuildCrcTable();
 // start from 0xFFFFFFFF and complement the result to compare with a stored CRC.
 uint32_t UpdateCrc(uint32_t crc, const void* data, size_t count);
 
+// The same with tables only, on any processor (UpdateCrc's path for short runs).
+uint32_t UpdateCrcByTable(uint32_t crc, const void* data, size_t count);
+
 // The usual CRC-32 of a whole buffer (initial value all ones, final inversion).
 inline uint32_t Crc32Of(const void* data, size_t count) {
   return ~UpdateCrc(0xFFFFFFFFu, data, count);

@@ -289,8 +289,9 @@ TEST(SignatureSearch, FindsTheArchiveAtZeroOrWithinTheWindowOnly) {
     f.writeFile("s.exe", std::string(a.begin(), a.end()));
     ArchiveReader r;
     EXPECT_EQ(r.OpenArchive(f.moduleName("s.exe").c_str(), nullptr), c.found) << c.offset;
-    if (c.found) EXPECT_EQ(r.archiveStart, c.offset);
-    if (!c.found) {
+    if (c.found) {
+      EXPECT_EQ(r.archiveStart, c.offset);
+    } else {
       ASSERT_EQ(ui.errors().size(), 1u);
       EXPECT_EQ(ui.errors()[0], "The archive is either in unknown format or damaged");
     }

@@ -1,5 +1,6 @@
 // CRC-32: known values and equality with the plain byte-wise definition for every
-// alignment and length around the braided loop's block boundaries.
+// alignment and length around the block boundaries of both fast paths (the braided table
+// loop and, where the processor has it, carry-less multiplication folding).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "crypt/Crc32.h"
+#include "crypt/CrcFold.h"
 
 namespace {
 
@@ -37,17 +39,40 @@ TEST(Crc32, ZeroCountReturnsTheRunningValueUnchanged) {
   EXPECT_EQ(UpdateCrc(0xFFFFFFFFu, nullptr, 0), 0xFFFFFFFFu);
 }
 
-TEST(Crc32, EveryAlignmentAndLengthEqualsTheByteWiseDefinition) {
+typedef uint32_t (*CrcFunction)(uint32_t, const void*, size_t);
+
+uint32_t foldThenTable(uint32_t crc, const void* data, size_t count) {
+  const size_t whole = count & ~size_t(15);
+  if (whole < 64) return UpdateCrcByTable(crc, data, count);
+  crc = CrcFold(crc, static_cast<const uint8_t*>(data), whole);
+  return UpdateCrcByTable(crc, static_cast<const uint8_t*>(data) + whole, count - whole);
+}
+
+void expectEveryAlignmentAndLength(CrcFunction crcOf) {
   const std::vector<uint8_t> data = randomBytes(1200, 7);
-  // Lengths straddle the word and block sizes of the fast loop (up to 6 words of 8).
+  // Lengths straddle the word and block sizes of the table loop (up to 6 words of 8) and
+  // the 16-, 64- and 256-byte steps of folding.
   for (size_t offset = 0; offset < 16; offset++) {
-    for (size_t length = 0; length <= 300; length++) {
+    for (size_t length = 0; length <= 1100; length++) {
       const uint32_t start = 0xFFFFFFFFu ^ static_cast<uint32_t>(length * 2654435761u);
-      ASSERT_EQ(UpdateCrc(start, data.data() + offset, length),
+      ASSERT_EQ(crcOf(start, data.data() + offset, length),
                 bitwiseCrc(start, data.data() + offset, length))
           << "offset " << offset << " length " << length;
     }
   }
+}
+
+TEST(Crc32, EveryAlignmentAndLengthEqualsTheByteWiseDefinition) {
+  expectEveryAlignmentAndLength(UpdateCrc);
+  expectEveryAlignmentAndLength(UpdateCrcByTable);
+}
+
+TEST(Crc32, FoldingEqualsTheByteWiseDefinition) {
+  if (!CrcFoldAvailable()) GTEST_SKIP() << "no carry-less multiply on this processor";
+  expectEveryAlignmentAndLength(foldThenTable);
+  const std::vector<uint8_t> data = randomBytes(1 << 20, 3);
+  EXPECT_EQ(CrcFold(0xFFFFFFFFu, data.data(), data.size()),
+            bitwiseCrc(0xFFFFFFFFu, data.data(), data.size()));
 }
 
 TEST(Crc32, SplitFeedsEqualOneFeed) {
