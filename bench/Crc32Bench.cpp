@@ -41,6 +41,16 @@ void BM_UpdateCrc(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
 
+// The table-only path, what processors without a carry-less multiply run.
+void BM_UpdateCrcByTable(benchmark::State& state) {
+  const auto& data = sharedBuffer();
+  for (auto _ : state) {
+    uint32_t crc = UpdateCrcByTable(0xFFFFFFFFu, data.data(), data.size());
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
 void BM_ZlibCrc32(benchmark::State& state) {
   const auto& data = sharedBuffer();
   for (auto _ : state) {
@@ -53,6 +63,7 @@ void BM_ZlibCrc32(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_UpdateCrc)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_UpdateCrcByTable)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ZlibCrc32)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 BENCHMARK_MAIN();
