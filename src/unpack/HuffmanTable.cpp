@@ -34,16 +34,22 @@ void buildTable(HuffmanTable& t, const uint8_t* lengths, uint32_t count) {
   t.symbolCount = count;
 
   // Every limit of a length n <= kQuickBits is a multiple of 2^(16 - n) or the cap 0xFFFF,
-  // which no look-ahead (bit 0 clear) reaches; so when the lowest value of a prefix decodes
-  // with such a length, every value of that prefix decodes the same way. The limits never
-  // decrease, so the length found for one prefix is where the search for the next starts.
+  // which no look-ahead (bit 0 clear) reaches; so the prefixes from limit[n - 1] up to
+  // limit[n] (all the rest at the cap) decode with length n, each run of 2^(kQuickBits - n)
+  // of them to the next index of that length. Filling these runs gives every prefix the
+  // canonical decode of its lowest value, without a search per prefix.
   constexpr uint32_t kShift = 16 - kQuickBits;
-  uint32_t length = 1;
-  for (uint32_t prefix = 0; prefix < (1u << kQuickBits); prefix++) {
-    const uint32_t v = prefix << kShift;
-    while (length < 15 && v >= t.limit[length]) length++;
-    t.quick[prefix] = length <= uint32_t(kQuickBits) ? uint16_t(length << 12 | t.symbolAt(v, length)) : 0;
+  uint32_t prefix = 0;
+  for (uint32_t n = 1; n <= uint32_t(kQuickBits); n++) {
+    const uint32_t end = t.limit[n] >= 0xFFFF ? 1u << kQuickBits : t.limit[n] >> kShift;
+    const uint32_t run = 1u << (kQuickBits - n);
+    for (uint32_t index = t.firstIndex[n]; prefix < end; index++) {
+      const uint16_t entry = uint16_t(n << 12 | t.symbols[index < count ? index : 0]);
+      for (uint32_t k = 0; k < run; k++) t.quick[prefix + k] = entry;
+      prefix += run;
+    }
   }
+  for (; prefix < (1u << kQuickBits); prefix++) t.quick[prefix] = 0x100;
 }
 
 uint32_t decodeSymbol(const HuffmanTable& t, BitReader& reader) {

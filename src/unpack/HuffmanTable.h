@@ -21,7 +21,8 @@ constexpr uint32_t kMaxSymbols = 299;
 //  |  length  |   0   |      symbol      |
 //  +----------+-------+------------------+
 //
-// length 0: the code is longer than kQuickBits; take the canonical path.
+// length 0: the code is longer than kQuickBits; take the canonical path. Such entries have
+// bit 8 set (0x100), so an entry without bit 8 always stands for a literal (symbol < 256).
 struct HuffmanTable {
   uint32_t symbolCount = 0;
   uint32_t limit[16] = {};       // first left-justified 16-bit value too large for length n

@@ -4,7 +4,8 @@
 //
 // Untrusted input: the loop's bounds rest on two facts. Input: at the top of an iteration
 // the byte position is at most kBufferSize (refillInput fails once it has passed
-// inputEnd), and one LZ item reads at most 8 bytes plus a 4-byte look-ahead, inside the
+// inputEnd), and one run step (up to three literals, or one other item) reads at most
+// 12 bytes, with the cache loading at most 16 bytes past the position, inside the
 // buffer's 64 bytes of slack. Window: writePos is masked at the top of every outer
 // iteration and stays below the window's end through the run of items that follows, and
 // matches copy unmasked only when source and destination both end inside the window.
@@ -15,32 +16,79 @@
 
 namespace {
 
-// The next 32 bits at bit position bp, first bit in bit 31; at least 25 of them are valid.
-inline uint32_t bitsAt(const uint8_t* in, uint32_t bp) {
-  uint32_t word;
-  memcpy(&word, in + (bp >> 3), 4);
-  return __builtin_bswap32(word) << (bp & 7);
+inline uint64_t loadBigEndian64(const uint8_t* p) {
+  uint64_t word;
+  memcpy(&word, p, 8);
+  return __builtin_bswap64(word);
 }
 
-// n from 0 to 25 bits; the split shift makes n == 0 give 0 without a branch.
-inline uint32_t takeBits(const uint8_t* in, uint32_t& bp, uint32_t n) {
-  const uint32_t v = (bitsAt(in, bp) >> 1) >> (31 - n);
-  bp += n;
-  return v;
-}
+// The compressed stream seen through a 64-bit cache. `bits` holds the `count` next unread
+// bits at its top (first in bit 63); below them lie the bits that follow, up to the end
+// of the last load, then zeros. Unread bits run up to the start of byte `next`, so a
+// refill ORs in the eight bytes from `next` one bit below the unread ones: the bits it
+// lays over those already there are the same stream bits, and OR keeps them.
+struct BitCache {
+  const uint8_t* next;
+  uint64_t bits;
+  uint32_t count;
 
-inline uint32_t takeSymbol(const HuffmanTable& t, const uint8_t* in, uint32_t& bp) {
-  const uint32_t ahead = bitsAt(in, bp);
-  const uint32_t entry = t.quick[ahead >> (32 - kQuickBits)];
-  uint32_t length = entry >> 12;
-  uint32_t symbol;
-  if (__builtin_expect(length != 0, 1))
-    symbol = entry & 0x1FF;
-  else
-    symbol = t.longSymbol((ahead >> 16) & 0xFFFE, &length);
-  bp += length;
-  return symbol;
-}
+  // Afterwards 56 to 63 bits are unread.
+  inline __attribute__((always_inline)) void refill() {
+    bits |= loadBigEndian64(next) >> count;
+    const uint32_t bytes = (63 - count) >> 3;
+    next += bytes;
+    count += bytes * 8;
+  }
+  inline __attribute__((always_inline)) void skip(uint32_t n) {
+    bits <<= n;
+    count -= n;
+  }
+  // n from 0 to 25 bits; the split shift makes n == 0 give 0 without a branch.
+  inline __attribute__((always_inline)) uint32_t take(uint32_t n) {
+    const uint32_t v = uint32_t((bits >> 1) >> (63 - n));
+    skip(n);
+    return v;
+  }
+  // A table's quick entry for the next code (at least kQuickBits unread bits).
+  inline __attribute__((always_inline)) uint32_t quickEntry(const HuffmanTable& t) const {
+    return t.quick[bits >> (64 - kQuickBits)];
+  }
+  // Completes the symbol of a quick entry (a look-up of its own for longer codes, which
+  // need 15 unread bits) and consumes the code.
+  inline __attribute__((always_inline)) uint32_t symbolOf(const HuffmanTable& t, uint32_t entry) {
+    uint32_t length = entry >> 12;
+    uint32_t symbol;
+    if (__builtin_expect(length != 0, 1))
+      symbol = entry & 0x1FF;
+    else
+      symbol = t.longSymbol(uint32_t(bits >> 48) & 0xFFFE, &length);
+    skip(length);
+    return symbol;
+  }
+  inline __attribute__((always_inline)) uint32_t symbol(const HuffmanTable& t) {
+    return symbolOf(t, quickEntry(t));
+  }
+
+  // The reader's position in bits: at most (kBufferSize + kSlack) * 8, far from overflow.
+  inline __attribute__((always_inline)) uint32_t bitPosition(const BitReader& reader) const {
+    return uint32_t(next - reader.buffer) * 8 - count;
+  }
+  inline __attribute__((always_inline)) void saveTo(BitReader& reader) const {
+    const uint32_t bp = bitPosition(reader);
+    reader.bytePos = int32_t(bp >> 3);
+    reader.bitPos = int32_t(bp & 7);
+  }
+  inline __attribute__((always_inline)) void loadFrom(const BitReader& reader) {
+    next = reader.buffer + reader.bytePos;
+    bits = 0;
+    count = 0;
+    refill();
+    skip(uint32_t(reader.bitPos));
+  }
+};
+
+// A quick entry that decodes a literal (long codes have bit 8 set, like symbols >= 256).
+inline bool isQuickLiteral(uint32_t entry) { return (entry & 0x100) == 0; }
 
 inline void pushDistance(uint32_t* recent, uint32_t distance) {
   recent[3] = recent[2];
@@ -49,35 +97,46 @@ inline void pushDistance(uint32_t* recent, uint32_t distance) {
   recent[0] = distance;
 }
 
-}  // namespace
-
-void LzDecoder::copyMatch(uint32_t length, uint32_t distance) {
-  uint32_t dest = writePos;
-  uint32_t src = dest - distance;
-  // Unmasked only when both runs end inside the window (a PPM match may be 287 long).
-  if (src <= kWindowSize - length && dest <= kWindowSize - length) {
-    uint8_t* d = window + dest;
-    const uint8_t* s = window + src;
-    writePos = dest + length;
-    if (distance >= 8 && dest + length + 8 <= kWindowSize) {
-      // Whole 8-byte steps; the last may run up to 7 bytes past the match, so those
-      // bytes (unflushed data, or history a far match may still read) are put back.
-      // Each step reads only bytes written before it, so overlap repeats correctly.
-      uint8_t behind[8];
-      memcpy(behind, d + length, 8);
-      for (uint32_t done = 0; done < length; done += 8) memcpy(d + done, s + done, 8);
-      memcpy(d + length, behind, 8);
-      return;
-    }
-    while (length-- > 0) *d++ = *s++;
-    return;
-  }
+// A match whose source or destination runs past the window's end, byte by byte with
+// masked positions. Returns the (masked) position after it.
+__attribute__((noinline)) uint32_t copyWrapped(uint8_t* window, uint32_t dest, uint32_t length, uint32_t src) {
   while (length-- > 0) {
     window[dest] = window[src & kWindowMask];
     dest = (dest + 1) & kWindowMask;
     src++;
   }
-  writePos = dest;
+  return dest;
+}
+
+// Copies a match to dest, unmasked when both runs end inside the window (a PPM match may
+// be 287 long). Returns the position after it.
+inline __attribute__((always_inline)) uint32_t copyInWindow(uint8_t* window, uint32_t dest, uint32_t length,
+                                                            uint32_t distance) {
+  const uint32_t src = dest - distance;
+  if (__builtin_expect(src > kWindowSize - length || dest > kWindowSize - length, 0))
+    return copyWrapped(window, dest, length, src);
+  uint8_t* d = window + dest;
+  const uint8_t* s = window + src;
+  if (distance >= 8 && dest + length + 16 <= kWindowSize) {
+    // 8-byte steps, at least two; they may run up to 15 bytes past the match, so those
+    // bytes (unflushed data, or history a far match may still read) are put back. Each
+    // step reads only bytes written before it, so overlap repeats correctly.
+    uint8_t behind[16];
+    memcpy(behind, d + length, 16);
+    memcpy(d, s, 8);
+    memcpy(d + 8, s + 8, 8);
+    for (uint32_t done = 16; done < length; done += 8) memcpy(d + done, s + done, 8);
+    memcpy(d + length, behind, 16);
+  } else {
+    for (uint32_t k = 0; k < length; k++) d[k] = s[k];
+  }
+  return dest + length;
+}
+
+}  // namespace
+
+void LzDecoder::copyMatch(uint32_t length, uint32_t distance) {
+  writePos = copyInWindow(window, writePos, length, distance);
 }
 
 bool LzDecoder::makeRoomFor(uint32_t length) {
@@ -87,54 +146,35 @@ bool LzDecoder::makeRoomFor(uint32_t length) {
 }
 
 bool LzDecoder::decodeItems() {
-  const uint8_t* const in = input.buffer;
   uint8_t* const win = window;
-  // The input position in bits: at most (kBufferSize + kSlack) * 8, far from overflow.
-  uint32_t bp = uint32_t(input.bytePos) * 8 + uint32_t(input.bitPos);
+  BitCache c;
   uint32_t wp = writePos;
 
-  // Locals go back to the members before any call that reads or moves them.
-  auto save = [&] {
-    input.bytePos = int32_t(bp >> 3);
-    input.bitPos = int32_t(bp & 7);
+  // The cache and wp go back to the members before any call that reads or moves them.
+  auto save = [&]() __attribute__((always_inline)) {
+    c.saveTo(input);
     writePos = wp;
   };
-  auto load = [&] {
-    bp = uint32_t(input.bytePos) * 8 + uint32_t(input.bitPos);
+  auto load = [&]() __attribute__((always_inline)) {
+    c.loadFrom(input);
     wp = writePos;
   };
-  // A match of `length` at `distance`, behind the guard that keeps flushedPos unreached.
+  // A match of `length` at `distance`. The guard keeps flushedPos unreached; neither its
+  // flush nor the copy reads the input, so only wp travels.
   auto match = [&](uint32_t length, uint32_t distance) __attribute__((always_inline)) -> bool {
-    if (flushedPos != wp && ((flushedPos - wp) & kWindowMask) <= length) {
-      save();
+    if (__builtin_expect(flushedPos != wp && ((flushedPos - wp) & kWindowMask) <= length, 0)) {
+      writePos = wp;
       if (!makeRoomFor(length)) return false;
-      load();
+      wp = writePos;
     }
-    // copyMatch's unmasked cases inline (same conditions, same steps).
-    const uint32_t src = wp - distance;
-    if (src <= kWindowSize - length && wp <= kWindowSize - length) {
-      uint8_t* d = win + wp;
-      const uint8_t* from = win + src;
-      if (distance >= 8 && wp + length + 8 <= kWindowSize) {
-        uint8_t behind[8];
-        memcpy(behind, d + length, 8);
-        for (uint32_t done = 0; done < length; done += 8) memcpy(d + done, from + done, 8);
-        memcpy(d + length, behind, 8);
-      } else {
-        for (uint32_t k = 0; k < length; k++) d[k] = from[k];
-      }
-      wp += length;
-      return true;
-    }
-    writePos = wp;
-    copyMatch(length, distance);
-    wp = writePos;
+    wp = copyInWindow(win, wp, length, distance);
     return true;
   };
 
+  load();
   for (;;) {
     wp &= kWindowMask;
-    if (int32_t(bp >> 3) > refillMark) {
+    if (int32_t(c.bitPosition(input) >> 3) > refillMark) {
       save();
       if (!refillInput()) return true;
       load();
@@ -157,11 +197,30 @@ bool LzDecoder::decodeItems() {
     // before refillMark, writePos below the window's end (so masking changes nothing) and
     // at least kWindowMargin free bytes remain before flushedPos. Here room >= kWindowMargin,
     // and a flush inside match() only moves flushedPos on, so wpEnd stays on the safe side.
+    // Bit budget: a refill leaves at least 56 unread bits, and after two literals (at most
+    // 15 bits each) 26 remain: enough for a main code with five extra bits, after which
+    // the items with more to read refill again (a distance part takes at most 44 bits).
     const uint32_t room = flushedPos == wp ? kWindowSize : (flushedPos - wp) & kWindowMask;
     const uint32_t wpEnd = room - kWindowMargin < kWindowSize - wp ? wp + room - kWindowMargin : kWindowSize;
     bool more = true;
     do {
-      const uint32_t s = takeSymbol(mainTable, in, bp);
+      c.refill();
+      uint32_t e = c.quickEntry(mainTable);
+      if (isQuickLiteral(e)) {
+        // Up to three literals per refill, each counted against wpEnd like any item.
+        c.skip(e >> 12);
+        win[wp++] = uint8_t(e);
+        e = c.quickEntry(mainTable);
+        if (!isQuickLiteral(e) || wp >= wpEnd) continue;
+        c.skip(e >> 12);
+        win[wp++] = uint8_t(e);
+        e = c.quickEntry(mainTable);
+        if (!isQuickLiteral(e) || wp >= wpEnd) continue;
+        c.skip(e >> 12);
+        win[wp++] = uint8_t(e);
+        continue;
+      }
+      const uint32_t s = c.symbolOf(mainTable, e);
       if (s < 256) {
         win[wp++] = uint8_t(s);
         continue;
@@ -169,19 +228,20 @@ bool LzDecoder::decodeItems() {
 
       if (s >= 271) {
         const uint32_t slot = s - 271;
-        uint32_t length = kLengthBase[slot] + 3 + takeBits(in, bp, kLengthBits[slot]);
-        const uint32_t d = takeSymbol(distTable, in, bp);
+        uint32_t length = kLengthBase[slot] + 3 + c.take(kLengthBits[slot]);
+        c.refill();
+        const uint32_t d = c.symbol(distTable);
         uint32_t distance = kDistSlotTable.base[d] + 1;
         const uint32_t b = kDistSlotTable.bits[d];
         if (d <= 9) {
-          distance += takeBits(in, bp, b);
+          distance += c.take(b);
         } else {
-          if (b > 4) distance += takeBits(in, bp, b - 4) << 4;
+          distance += c.take(b - 4) << 4;  // slots above 9 have at least four extra bits
           if (lowDistRepeats > 0) {
             lowDistRepeats--;
             distance += uint32_t(lowDistCarry);
           } else {
-            const uint32_t q = takeSymbol(lowDistTable, in, bp);
+            const uint32_t q = c.symbol(lowDistTable);
             if (q == 16) {
               lowDistRepeats = 15;
               distance += uint32_t(lowDistCarry);
@@ -202,7 +262,7 @@ bool LzDecoder::decodeItems() {
 
       if (s >= 263) {
         const uint32_t i = s - 263;
-        const uint32_t distance = kShortDistBase[i] + 1 + takeBits(in, bp, kShortDistBits[i]);
+        const uint32_t distance = kShortDistBase[i] + 1 + c.take(kShortDistBits[i]);
         pushDistance(recentDistances, distance);
         prevMatchDistance = distance;
         prevMatchLength = 2;
@@ -215,8 +275,9 @@ bool LzDecoder::decodeItems() {
         const uint32_t distance = recentDistances[i];
         for (uint32_t k = i; k > 0; k--) recentDistances[k] = recentDistances[k - 1];
         recentDistances[0] = distance;
-        const uint32_t t = takeSymbol(repLenTable, in, bp);
-        const uint32_t length = kLengthBase[t] + 2 + takeBits(in, bp, kLengthBits[t]);
+        c.refill();
+        const uint32_t t = c.symbol(repLenTable);
+        const uint32_t length = kLengthBase[t] + 2 + c.take(kLengthBits[t]);
         prevMatchDistance = distance;
         prevMatchLength = length;
         if (!match(length, distance)) return false;
@@ -233,7 +294,7 @@ bool LzDecoder::decodeItems() {
       more = s == 256 ? readEndOfBlock() : readFilterFromLz();
       load();
       break;  // the block kind or the tables may have changed
-    } while (wp < wpEnd && int32_t(bp >> 3) <= refillMark);
+    } while (wp < wpEnd && int32_t(c.bitPosition(input) >> 3) <= refillMark);
     if (!more) break;
   }
   save();
