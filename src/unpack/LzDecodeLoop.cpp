@@ -90,13 +90,6 @@ struct BitCache {
 // A quick entry that decodes a literal (long codes have bit 8 set, like symbols >= 256).
 inline bool isQuickLiteral(uint32_t entry) { return (entry & 0x100) == 0; }
 
-inline void pushDistance(uint32_t* recent, uint32_t distance) {
-  recent[3] = recent[2];
-  recent[2] = recent[1];
-  recent[1] = recent[0];
-  recent[0] = distance;
-}
-
 // A match whose source or destination runs past the window's end, byte by byte with
 // masked positions. Returns the (masked) position after it.
 __attribute__((noinline)) uint32_t copyWrapped(uint8_t* window, uint32_t dest, uint32_t length, uint32_t src) {
@@ -149,15 +142,39 @@ bool LzDecoder::decodeItems() {
   uint8_t* const win = window;
   BitCache c;
   uint32_t wp = writePos;
+  uint32_t r0, r1, r2, r3, lastDistance, lastLength, repeats, carry;
 
-  // The cache and wp go back to the members before any call that reads or moves them.
+  // The cache, wp and the match state go back to the members before any call that reads
+  // or moves them.
   auto save = [&]() __attribute__((always_inline)) {
     c.saveTo(input);
     writePos = wp;
+    recentDistances[0] = r0;
+    recentDistances[1] = r1;
+    recentDistances[2] = r2;
+    recentDistances[3] = r3;
+    prevMatchDistance = lastDistance;
+    prevMatchLength = lastLength;
+    lowDistRepeats = int32_t(repeats);
+    lowDistCarry = int32_t(carry);
   };
   auto load = [&]() __attribute__((always_inline)) {
     c.loadFrom(input);
     wp = writePos;
+    r0 = recentDistances[0];
+    r1 = recentDistances[1];
+    r2 = recentDistances[2];
+    r3 = recentDistances[3];
+    lastDistance = prevMatchDistance;
+    lastLength = prevMatchLength;
+    repeats = uint32_t(lowDistRepeats);
+    carry = uint32_t(lowDistCarry);
+  };
+  auto push = [&](uint32_t distance) __attribute__((always_inline)) {
+    r3 = r2;
+    r2 = r1;
+    r1 = r0;
+    r0 = distance;
   };
   // A match of `length` at `distance`. The guard keeps flushedPos unreached; neither its
   // flush nor the copy reads the input, so only wp travels.
@@ -237,25 +254,25 @@ bool LzDecoder::decodeItems() {
           distance += c.take(b);
         } else {
           distance += c.take(b - 4) << 4;  // slots above 9 have at least four extra bits
-          if (lowDistRepeats > 0) {
-            lowDistRepeats--;
-            distance += uint32_t(lowDistCarry);
+          if (repeats > 0) {
+            repeats--;
+            distance += carry;
           } else {
             const uint32_t q = c.symbol(lowDistTable);
             if (q == 16) {
-              lowDistRepeats = 15;
-              distance += uint32_t(lowDistCarry);
+              repeats = 15;
+              distance += carry;
             } else {
               distance += q;
-              lowDistCarry = int32_t(q);
+              carry = q;
             }
           }
         }
         if (distance >= 0x2000) length++;
         if (distance >= 0x40000) length++;
-        pushDistance(recentDistances, distance);
-        prevMatchDistance = distance;
-        prevMatchLength = length;
+        push(distance);
+        lastDistance = distance;
+        lastLength = length;
         if (!match(length, distance)) return false;
         continue;
       }
@@ -263,29 +280,32 @@ bool LzDecoder::decodeItems() {
       if (s >= 263) {
         const uint32_t i = s - 263;
         const uint32_t distance = kShortDistBase[i] + 1 + c.take(kShortDistBits[i]);
-        pushDistance(recentDistances, distance);
-        prevMatchDistance = distance;
-        prevMatchLength = 2;
+        push(distance);
+        lastDistance = distance;
+        lastLength = 2;
         if (!match(2, distance)) return false;
         continue;
       }
 
       if (s >= 259) {
         const uint32_t i = s - 259;
-        const uint32_t distance = recentDistances[i];
-        for (uint32_t k = i; k > 0; k--) recentDistances[k] = recentDistances[k - 1];
-        recentDistances[0] = distance;
+        // The i-th recent distance moves to the front.
+        const uint32_t distance = i == 0 ? r0 : i == 1 ? r1 : i == 2 ? r2 : r3;
+        if (i >= 3) r3 = r2;
+        if (i >= 2) r2 = r1;
+        if (i >= 1) r1 = r0;
+        r0 = distance;
         c.refill();
         const uint32_t t = c.symbol(repLenTable);
         const uint32_t length = kLengthBase[t] + 2 + c.take(kLengthBits[t]);
-        prevMatchDistance = distance;
-        prevMatchLength = length;
+        lastDistance = distance;
+        lastLength = length;
         if (!match(length, distance)) return false;
         continue;
       }
 
       if (s == 258) {
-        if (prevMatchLength != 0 && !match(prevMatchLength, prevMatchDistance)) return false;
+        if (lastLength != 0 && !match(lastLength, lastDistance)) return false;
         continue;
       }
 
