@@ -19,6 +19,7 @@
 #include "run/Entry.h"
 #include "run/ExitStatus.h"
 #include "run/RunState.h"
+#include "support/ArchiveRoundTrip.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 #include "ui/FrontEnd.h"
@@ -34,7 +35,7 @@ FrontEnd& CreateFrontEnd() { abort(); }
 
 namespace {
 
-typedef std::vector<std::pair<std::string, Bytes>> Files;
+typedef NamedFiles Files;
 
 Bytes pattern(size_t size, unsigned seed) {
   std::mt19937 rng(seed);
@@ -43,11 +44,6 @@ Bytes pattern(size_t size, unsigned seed) {
   return b;
 }
 
-TimeValue someTime() {
-  TimeValue t;
-  t.year = 2024, t.month = 3, t.day = 9, t.hour = 12, t.minute = 30, t.second = 10;
-  return t;
-}
 
 // Sizes around the cipher's 16-byte blocks, an empty file and one that spans pieces of
 // the stored-data copy.
@@ -78,31 +74,6 @@ WriterOptions encrypted(const std::string& password, uint8_t version, bool heade
   return o;
 }
 
-// Writes the files into dir; returns the name of the first volume.
-std::string writeArchive(const TempFolder& dir, const Files& files, const WriterOptions& options,
-                         unsigned* volumes = nullptr) {
-  ArchiveWriter writer(options);
-  for (const auto& f : files) writer.add(memoryFile(f.first, f.second, someTime()));
-  const std::string first = dir.name(options.volumeSize ? "set.part1.vok" : "test.vok");
-  FileVolumes target(first, false);
-  const WriterError e = writer.write(target);
-  EXPECT_FALSE(e) << e.message;
-  if (volumes) *volumes = writer.volumeCount();
-  return first;
-}
-
-// The real extraction pass into dir/out; returns the exit code.
-int extract(const TempFolder& dir, const std::string& archive) {
-  std::filesystem::create_directories(dir.name("out"));
-  char here[4096];
-  EXPECT_TRUE(plat::currentDirectory(here, sizeof here));
-  EXPECT_TRUE(plat::setCurrentDirectory(dir.name("out").c_str()));
-  RunExtraction(archive.c_str());
-  EXPECT_TRUE(plat::setCurrentDirectory(here));
-  return ExitStatus().code;
-}
-
-std::string contents(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 bool hasError(const ScriptedUi& ui, const std::string& text) {
   const std::vector<std::string> errors = ui.errors();
@@ -159,8 +130,8 @@ TEST_F(EncryptedArchive, RightPasswordExtractsEveryLayoutAfterOnePrompt) {
       EXPECT_GE(volumes, 3u) << c.label;
     }
     ui.passwords = {c.password};
-    EXPECT_EQ(extract(dir, archive), 0) << c.label;
-    for (const auto& f : sampleFiles()) EXPECT_EQ(dir.readFile("out/" + f.first), contents(f.second)) << c.label;
+    EXPECT_EQ(extractInto(dir, archive), 0) << c.label;
+    for (const auto& f : sampleFiles()) EXPECT_EQ(dir.readFile("out/" + f.first), asString(f.second)) << c.label;
     EXPECT_EQ(ui.passwordPrompts.size(), 1u) << c.label;
     EXPECT_TRUE(ui.errors().empty()) << c.label << ": " << ui.errors().front();
   }
@@ -175,7 +146,7 @@ TEST_F(EncryptedArchive, WrongPasswordFailsEveryEntryAndLeavesNoFiles) {
     ScriptedUi ui;
     const std::string archive = writeArchive(dir, sampleFiles(), encrypted(kLongPassword, version));
     ui.passwords = {kLongPassword + "x"};
-    EXPECT_EQ(extract(dir, archive), ExitBadData);
+    EXPECT_EQ(extractInto(dir, archive), ExitBadData);
     EXPECT_EQ(ui.passwordPrompts.size(), 1u);
     EXPECT_EQ(ui.passwordPrompts[0], "a.txt");
     for (const char* name : {"a.txt", "b.bin", "c.bin", "d/e.bin"}) {
@@ -191,7 +162,7 @@ TEST_F(EncryptedArchive, CancelledPromptStopsTheRunWithWrongPasswordLine) {
   TempFolder dir;
   ScriptedUi ui;  // no answers: the prompt is cancelled
   const std::string archive = writeArchive(dir, sampleFiles(), encrypted(kPassword, 29));
-  extract(dir, archive);
+  extractInto(dir, archive);
   EXPECT_TRUE(hasError(ui, "Wrong password for a.txt"));
   EXPECT_EQ(ui.passwordPrompts.size(), 1u);
   EXPECT_EQ(Process().runState, kRunCancelled);
@@ -205,7 +176,7 @@ TEST_F(EncryptedArchive, WrongHeaderPasswordStopsTheWalkWithCode3) {
   WriterOptions options = encrypted(kPassword, 36, true);
   const std::string archive = writeArchive(dir, sampleFiles(), options);
   ui.passwords = {"not it"};
-  EXPECT_EQ(extract(dir, archive), ExitBadData);
+  EXPECT_EQ(extractInto(dir, archive), ExitBadData);
   EXPECT_EQ(ui.passwordPrompts.size(), 1u);
   EXPECT_EQ(ui.passwordPrompts[0], archive);
   EXPECT_TRUE(hasError(ui, "CRC failed in the encrypted file " + archive + " (wrong password ?)"));
@@ -218,7 +189,7 @@ TEST_F(EncryptedArchive, CancelledHeaderPromptEndsTheProcessAsAUserBreak) {
   EXPECT_EXIT(
       {
         ScriptedUi ui;  // no answers
-        extract(dir, archive);
+        extractInto(dir, archive);
       },
       ::testing::ExitedWithCode(ExitUserBreak), "");
 }
@@ -230,11 +201,11 @@ TEST_F(EncryptedArchive, PasswordIsAskedOncePerRun) {
   ScriptedUi ui;
   const std::string archive = writeArchive(dir, sampleFiles(), encrypted(kPassword, 29, true));
   ui.passwords = {kPassword};
-  EXPECT_EQ(extract(dir, archive), 0);
+  EXPECT_EQ(extractInto(dir, archive), 0);
   std::filesystem::remove_all(dir.name("out"));
-  EXPECT_EQ(extract(dir, archive), 0);
+  EXPECT_EQ(extractInto(dir, archive), 0);
   EXPECT_EQ(ui.passwordPrompts.size(), 1u);
-  EXPECT_EQ(dir.readFile("out/d/e.bin"), contents(sampleFiles()[4].second));
+  EXPECT_EQ(dir.readFile("out/d/e.bin"), asString(sampleFiles()[4].second));
 }
 
 // What the archive holds in the clear: with data encryption the names, with encrypted
@@ -242,7 +213,7 @@ TEST_F(EncryptedArchive, PasswordIsAskedOncePerRun) {
 TEST_F(EncryptedArchive, NeitherDataNorEncryptedNamesAppearInTheClear) {
   TempFolder dir;
   const Bytes& data = sampleFiles()[4].second;
-  const std::string probe = contents(Bytes(data.begin() + 1000, data.begin() + 1064));
+  const std::string probe = asString(Bytes(data.begin() + 1000, data.begin() + 1064));
   for (bool headers : {false, true}) {
     const std::string archive = writeArchive(dir, sampleFiles(), encrypted(kPassword, 29, headers));
     const std::string bytes = dir.readFile(archive.substr(dir.path().size() + 1));

@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "run/Entry.h"
 #include "run/ExitStatus.h"
+#include "support/ArchiveRoundTrip.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 #include "unit/unpack/LzTestStreams.h"
@@ -23,33 +24,16 @@ using namespace vokpack;
 
 namespace {
 
-using Files = std::vector<std::pair<std::string, Bytes>>;
-
-TimeValue someTime() {
-  TimeValue t;
-  t.year = 2025, t.month = 5, t.day = 4, t.hour = 10, t.minute = 20, t.second = 30;
-  return t;
-}
+using Files = NamedFiles;
 
 // Writes the files as an archive, extracts it with the real extraction pass and checks
 // every file; returns the exit code.
 int roundTrip(const Files& files, WriterOptions options) {
   ScriptedUi ui;
   TempFolder dir;
-  ArchiveWriter writer(options);
-  for (const auto& f : files) writer.add(memoryFile(f.first, f.second, someTime()));
-  FileVolumes target(dir.name("test.vok"), false);
-  const WriterError e = writer.write(target);
-  EXPECT_FALSE(e) << e.message;
-  std::filesystem::create_directories(dir.name("out"));
-  char here[4096];
-  EXPECT_TRUE(plat::currentDirectory(here, sizeof here));
-  EXPECT_TRUE(plat::setCurrentDirectory(dir.name("out").c_str()));
-  RunExtraction(dir.name("test.vok").c_str());
-  EXPECT_TRUE(plat::setCurrentDirectory(here));
-  for (const auto& f : files)
-    EXPECT_TRUE(dir.readFile("out/" + f.first) == std::string(f.second.begin(), f.second.end())) << f.first;
-  return ExitStatus().code;
+  const int code = writeAndExtract(dir, files, options);
+  expectExtracted(dir, files);
+  return code;
 }
 
 // Machine code if the system has some, else code-like bytes with near calls and jumps.

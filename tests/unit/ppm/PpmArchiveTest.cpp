@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "run/Entry.h"
 #include "run/ExitStatus.h"
+#include "support/ArchiveRoundTrip.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -18,31 +19,8 @@ using namespace vokpack;
 
 namespace {
 
-using Files = std::vector<std::pair<std::string, Bytes>>;
+using Files = NamedFiles;
 
-TimeValue someTime() {
-  TimeValue t;
-  t.year = 2025, t.month = 5, t.day = 17, t.hour = 8, t.minute = 15, t.second = 0;
-  return t;
-}
-
-// Writes the files as an archive in dir, extracts it into "out" and returns the exit code.
-int extractArchive(const TempFolder& dir, const Files& files, const WriterOptions& options) {
-  ArchiveWriter writer(options);
-  for (const auto& f : files) writer.add(memoryFile(f.first, f.second, someTime()));
-  FileVolumes target(dir.name("test.vok"), false);
-  const WriterError e = writer.write(target);
-  EXPECT_FALSE(e) << e.message;
-  std::filesystem::create_directories(dir.name("out"));
-  char here[4096];
-  EXPECT_TRUE(plat::currentDirectory(here, sizeof here));
-  EXPECT_TRUE(plat::setCurrentDirectory(dir.name("out").c_str()));
-  RunExtraction(dir.name("test.vok").c_str());
-  EXPECT_TRUE(plat::setCurrentDirectory(here));
-  return ExitStatus().code;
-}
-
-std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 Bytes joined(const Bytes& a, const Bytes& b) {
   Bytes all = a;
@@ -71,7 +49,7 @@ TEST(PpmArchive, SolidAndPlainArchivesMixingLzAndPpmFilesExtract) {
     options.solid = solid;
     options.ppmOptions.order = 8;
     options.ppmOptions.memoryMb = 2;
-    EXPECT_EQ(extractArchive(dir, files, options), 0) << (solid ? "solid" : "plain");
+    EXPECT_EQ(writeAndExtract(dir, files, options), 0) << (solid ? "solid" : "plain");
     for (const auto& f : files)
       EXPECT_TRUE(dir.readFile("out/" + f.first) == asString(f.second)) << f.first << (solid ? " solid" : "");
   }
@@ -88,7 +66,7 @@ TEST(PpmArchive, WholeFilePpmAtAnyLevelAndEveryHeaderOrder) {
     options.ppm = PpmUse::kAlways;
     options.ppmOptions.order = order;
     options.ppmOptions.memoryMb = 1;
-    EXPECT_EQ(extractArchive(dir, files, options), 0) << order;
+    EXPECT_EQ(writeAndExtract(dir, files, options), 0) << order;
     for (const auto& f : files) EXPECT_TRUE(dir.readFile("out/" + f.first) == asString(f.second)) << order;
   }
 }
@@ -105,7 +83,7 @@ TEST(PpmArchive, SkippedFileOfASolidSetStillFeedsTheModel) {
   WriterOptions options;
   options.level = 5;
   options.solid = true;
-  EXPECT_EQ(extractArchive(dir, files, options), 0);
+  EXPECT_EQ(writeAndExtract(dir, files, options), 0);
   EXPECT_EQ(dir.readFile("out/a.txt"), "keep me");
   EXPECT_TRUE(dir.readFile("out/b.txt") == asString(second));
 }

@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "run/Entry.h"
 #include "run/ExitStatus.h"
+#include "support/ArchiveRoundTrip.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -61,38 +62,6 @@ Bytes repetitive(size_t size, size_t period) {
   return b;
 }
 
-TimeValue someTime() {
-  TimeValue t;
-  t.year = 2024, t.month = 3, t.day = 9, t.hour = 12, t.minute = 30, t.second = 10;
-  return t;
-}
-
-std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
-// Writes the entries as an archive in the folder, extracts it into "out" with the real
-// extraction pass and returns the exit code.
-int extractArchive(const TempFolder& dir, const std::vector<std::pair<std::string, Bytes>>& files,
-                   WriterOptions options) {
-  ArchiveWriter writer(options);
-  for (const auto& f : files) writer.add(memoryFile(f.first, f.second, someTime()));
-  FileVolumes target(dir.name("test.vok"), !options.newNaming);
-  const WriterError e = writer.write(target);
-  EXPECT_FALSE(e) << e.message;
-  std::filesystem::create_directories(dir.name("out"));
-  char here[4096];
-  EXPECT_TRUE(plat::currentDirectory(here, sizeof here));
-  if (!plat::setCurrentDirectory(dir.name("out").c_str())) {
-    ADD_FAILURE() << "cannot enter " << dir.name("out");
-    return -1;
-  }
-  RunExtraction(dir.name("test.vok").c_str());
-  EXPECT_TRUE(plat::setCurrentDirectory(here));
-  return ExitStatus().code;
-}
-
-void expectFiles(const TempFolder& dir, const std::vector<std::pair<std::string, Bytes>>& files) {
-  for (const auto& f : files) EXPECT_TRUE(dir.readFile("out/" + f.first) == asString(f.second)) << f.first;
-}
 
 }  // namespace
 
@@ -110,8 +79,8 @@ TEST(LzRoundTrip, EveryLevelExtractsEveryKindOfData) {
       WriterOptions options;
       options.level = level;
       options.solid = solid;
-      EXPECT_EQ(extractArchive(dir, files, options), 0) << "level " << level << (solid ? " solid" : "");
-      expectFiles(dir, files);
+      EXPECT_EQ(writeAndExtract(dir, files, options), 0) << "level " << level << (solid ? " solid" : "");
+      expectExtracted(dir, files);
     }
   }
 }
@@ -189,8 +158,8 @@ TEST(LzRoundTrip, SolidSetOfManySmallFiles) {
   WriterOptions options;
   options.level = 3;
   options.solid = true;
-  EXPECT_EQ(extractArchive(dir, files, options), 0);
-  expectFiles(dir, files);
+  EXPECT_EQ(writeAndExtract(dir, files, options), 0);
+  expectExtracted(dir, files);
 }
 
 TEST(LzRoundTrip, SkippedFileOfASolidArchiveIsStillDecodedForTheNext) {
@@ -206,7 +175,7 @@ TEST(LzRoundTrip, SkippedFileOfASolidArchiveIsStillDecodedForTheNext) {
   WriterOptions options;
   options.level = 4;
   options.solid = true;
-  EXPECT_EQ(extractArchive(dir, files, options), 0);
+  EXPECT_EQ(writeAndExtract(dir, files, options), 0);
   EXPECT_EQ(dir.readFile("out/a.txt"), "keep me");
   EXPECT_TRUE(dir.readFile("out/b.txt") == asString(second));
 }
@@ -220,6 +189,6 @@ TEST(LzRoundTrip, CompressedFileSplitAcrossVolumes) {
   options.level = 2;
   options.volumeSize = 48 * 1024;
   options.newNaming = false;  // test.vok, test.v00, ...
-  EXPECT_EQ(extractArchive(dir, files, options), 0);
-  expectFiles(dir, files);
+  EXPECT_EQ(writeAndExtract(dir, files, options), 0);
+  expectExtracted(dir, files);
 }

@@ -1,0 +1,54 @@
+// Archive round trips through the writer library and RunExtraction.
+#include "support/ArchiveRoundTrip.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "VolumeTarget.h"
+#include "platform/Platform.h"
+#include "run/Entry.h"
+#include "run/ExitStatus.h"
+
+using namespace vokpack;
+
+TimeValue fixedTime() {
+  TimeValue t;
+  t.year = 2024, t.month = 3, t.day = 9, t.hour = 12, t.minute = 30, t.second = 10;
+  return t;
+}
+
+std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+std::string writeArchive(const TempFolder& dir, const NamedFiles& files, const WriterOptions& options,
+                         unsigned* volumes) {
+  ArchiveWriter writer(options);
+  for (const auto& f : files) writer.add(memoryFile(f.first, f.second, fixedTime()));
+  const std::string first = dir.name(options.volumeSize && options.newNaming ? "set.part1.vok" : "test.vok");
+  FileVolumes target(first, !options.newNaming);
+  const WriterError e = writer.write(target);
+  EXPECT_FALSE(e) << e.message;
+  if (volumes != nullptr) *volumes = writer.volumeCount();
+  return first;
+}
+
+int extractInto(const TempFolder& dir, const std::string& archive) {
+  std::filesystem::create_directories(dir.name("out"));
+  char here[4096];
+  EXPECT_TRUE(plat::currentDirectory(here, sizeof here));
+  if (!plat::setCurrentDirectory(dir.name("out").c_str())) {
+    ADD_FAILURE() << "cannot enter " << dir.name("out");
+    return -1;
+  }
+  RunExtraction(archive.c_str());
+  EXPECT_TRUE(plat::setCurrentDirectory(here));
+  return ExitStatus().code;
+}
+
+int writeAndExtract(const TempFolder& dir, const NamedFiles& files, const WriterOptions& options) {
+  return extractInto(dir, writeArchive(dir, files, options));
+}
+
+void expectExtracted(const TempFolder& dir, const NamedFiles& files) {
+  for (const auto& f : files) EXPECT_TRUE(dir.readFile("out/" + f.first) == asString(f.second)) << f.first;
+}

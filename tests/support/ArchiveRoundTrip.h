@@ -1,0 +1,32 @@
+// Archives written with the writer library and extracted by the real extraction pass, for
+// the tests of the decoding stages (LZ, filters, PPM, encryption).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "support/TempFolder.h"
+
+// Files by name with their contents.
+using NamedFiles = std::vector<std::pair<std::string, vokpack::Bytes>>;
+
+// The modification time of the files written from memory.
+TimeValue fixedTime();
+
+std::string asString(const vokpack::Bytes& b);
+
+// Writes the files as an archive in dir and returns the first volume's name: "test.vok",
+// or "set.part1.vok" for a volume set in the new naming.
+std::string writeArchive(const TempFolder& dir, const NamedFiles& files, const vokpack::WriterOptions& options,
+                         unsigned* volumes = nullptr);
+
+// Extracts an archive into dir/out (created if need be) and returns the exit code.
+int extractInto(const TempFolder& dir, const std::string& archive);
+
+// Both steps.
+int writeAndExtract(const TempFolder& dir, const NamedFiles& files, const vokpack::WriterOptions& options);
+
+// Every file in dir/out holds what it should.
+void expectExtracted(const TempFolder& dir, const NamedFiles& files);
