@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "run/Entry.h"
 #include "run/ExitStatus.h"
+#include "support/ScriptedUi.h"
 
 using namespace vokpack;
 
@@ -51,4 +52,19 @@ int writeAndExtract(const TempFolder& dir, const NamedFiles& files, const Writer
 
 void expectExtracted(const TempFolder& dir, const NamedFiles& files) {
   for (const auto& f : files) EXPECT_TRUE(dir.readFile("out/" + f.first) == asString(f.second)) << f.first;
+}
+
+void expectSkippedSolidPredecessorStillDecoded(const Bytes& first, const Bytes& second, int level) {
+  const NamedFiles files = {{"a.txt", first}, {"b.txt", second}};
+  ScriptedUi ui;
+  ui.replaceChoices.push_back(kReplaceNo);
+  TempFolder dir;
+  std::filesystem::create_directories(dir.name("out"));
+  dir.writeFile("out/a.txt", "keep me");
+  WriterOptions options;
+  options.level = level;
+  options.solid = true;
+  EXPECT_EQ(writeAndExtract(dir, files, options), 0);
+  EXPECT_EQ(dir.readFile("out/a.txt"), "keep me");
+  EXPECT_TRUE(dir.readFile("out/b.txt") == asString(second));
 }

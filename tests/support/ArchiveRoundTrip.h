@@ -30,3 +30,9 @@ int writeAndExtract(const TempFolder& dir, const NamedFiles& files, const vokpac
 
 // Every file in dir/out holds what it should.
 void expectExtracted(const TempFolder& dir, const NamedFiles& files);
+
+// A solid archive of a.txt then b.txt at the given level, extracted where a.txt exists
+// and is kept (the replace prompt answers No): b.txt still has to come out right, so the
+// decoder must have run through the skipped a.txt.
+void expectSkippedSolidPredecessorStillDecoded(const vokpack::Bytes& first, const vokpack::Bytes& second,
+                                               int level);

@@ -74,18 +74,7 @@ TEST(PpmArchive, WholeFilePpmAtAnyLevelAndEveryHeaderOrder) {
 TEST(PpmArchive, SkippedFileOfASolidSetStillFeedsTheModel) {
   const Bytes first = ppmtest::textSample(60000, 20);
   const Bytes second = ppmtest::textSample(60000, 21);
-  const Files files = {{"a.txt", first}, {"b.txt", second}};
-  ScriptedUi ui;
-  ui.replaceChoices.push_back(kReplaceNo);
-  TempFolder dir;
-  std::filesystem::create_directories(dir.name("out"));
-  dir.writeFile("out/a.txt", "keep me");
-  WriterOptions options;
-  options.level = 5;
-  options.solid = true;
-  EXPECT_EQ(writeAndExtract(dir, files, options), 0);
-  EXPECT_EQ(dir.readFile("out/a.txt"), "keep me");
-  EXPECT_TRUE(dir.readFile("out/b.txt") == asString(second));
+  expectSkippedSolidPredecessorStillDecoded(first, second, 5);
 }
 
 TEST(PpmArchive, BestLevelCodesTextSmallerThanLz) {

@@ -166,18 +166,7 @@ TEST(LzRoundTrip, SkippedFileOfASolidArchiveIsStillDecodedForTheNext) {
   const Bytes first = text(60000, 40);
   Bytes second = first;  // made of matches into the first file
   second.insert(second.end(), first.begin(), first.begin() + 1000);
-  const std::vector<std::pair<std::string, Bytes>> files = {{"a.txt", first}, {"b.txt", second}};
-  ScriptedUi ui;
-  ui.replaceChoices.push_back(kReplaceNo);
-  TempFolder dir;
-  std::filesystem::create_directories(dir.name("out"));
-  dir.writeFile("out/a.txt", "keep me");
-  WriterOptions options;
-  options.level = 4;
-  options.solid = true;
-  EXPECT_EQ(writeAndExtract(dir, files, options), 0);
-  EXPECT_EQ(dir.readFile("out/a.txt"), "keep me");
-  EXPECT_TRUE(dir.readFile("out/b.txt") == asString(second));
+  expectSkippedSolidPredecessorStillDecoded(first, second, 4);
 }
 
 TEST(LzRoundTrip, CompressedFileSplitAcrossVolumes) {
