@@ -1,4 +1,4 @@
-// BitReader: buffer ownership and the variable-length numbers.
+// BitReader: buffer ownership.
 #include "unpack/BitReader.h"
 
 #include <stdlib.h>
@@ -12,27 +12,3 @@ BitReader::BitReader() : buffer(static_cast<uint8_t*>(mustAlloc(kBufferSize + kS
 }
 
 BitReader::~BitReader() { free(buffer); }
-
-uint32_t BitReader::readNumber() {
-  const uint32_t h = peek16();
-  switch (h >> 14) {
-    case 0:
-      skipBits(6);
-      return (h >> 10) & 0x0F;
-    case 1:
-      if (((h >> 10) & 0x0F) == 0) {
-        skipBits(14);
-        return 0xFFFFFF00u | ((h >> 2) & 0xFF);
-      }
-      skipBits(10);
-      return (h >> 6) & 0xFF;
-    case 2:
-      skipBits(2);
-      return readBits(16);
-    default: {
-      skipBits(2);
-      const uint32_t high = readBits(16);
-      return high << 16 | readBits(16);
-    }
-  }
-}

@@ -1,6 +1,7 @@
 // BitReader: most-significant-bit-first reading over a byte buffer with a 16-bit
-// look-ahead. The decoder reads its compressed stream through one; filter definitions are
-// parsed through private ones.
+// look-ahead. The decoder reads its compressed stream through one (its hot loop through a
+// 64-bit cache over the same buffer and position); filter definitions and bytecode are
+// parsed by CodeBitReader, which bounds every read.
 //
 // Untrusted input: the buffer carries kSlack zero bytes behind its kBufferSize bytes, and
 // peek16 answers 0 once the position has run past the slack, so no sequence of reads can
@@ -40,8 +41,6 @@ class BitReader {
     return v;
   }
   void alignToByte() { skipBits((8 - uint32_t(bitPos)) & 7); }
-  // The variable-length number of filter definitions and filter code.
-  uint32_t readNumber();
   void rewind() { bytePos = bitPos = 0; }
 
   uint8_t* buffer;     // kBufferSize + kSlack bytes, owned; the slack stays zero
