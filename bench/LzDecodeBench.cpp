@@ -2,7 +2,10 @@
 // corpus files, in one run. The corpus comes from bench/make-corpus.sh; each file is
 // compressed once with vokpack's encoder (cached beside it as NAME.lzN) and with zlib at
 // level 9 (raw deflate, so neither side computes a checksum while decoding).
-// Run: VOK_CORPUS=/tmp/vok-corpus VOK_LEVEL=5 lz_decode_bench --benchmark_counters_tabular=true
+// Run: VOK_CORPUS=/tmp/vok-corpus VOK_LEVEL=5 taskset -c 0 lz_decode_bench --benchmark_counters_tabular=true
+// (pinned: the processors of a virtual machine can differ in speed, and the scheduler may
+// move a run between them; --benchmark_enable_random_interleaving=true with repetitions
+// spreads the remaining drift over both sides).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 

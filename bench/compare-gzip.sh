@@ -13,7 +13,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vok-gzip.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 strip -o "$work/vok-sfx" "$bin/vok-sfx"
 
-seconds() { local t0 t1; t0=$(date +%s.%N); "$@"; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
+# Both sides run on the same processor (BENCH_CPU, default 0): on virtual machines the
+# processors can differ in speed by a third, and the scheduler may move a run between them.
+pin=()
+if command -v taskset >/dev/null; then pin=(taskset -c "${BENCH_CPU:-0}"); fi
+seconds() { local t0 t1; t0=$(date +%s.%N); "${pin[@]}" "$@"; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
 min() { echo "if ($1 < $2) $1 else $2" | bc; }
 
 printf '%-14s %12s %12s %12s %8s %10s %10s\n' file bytes gzip-9 vokpack-5 smaller gzip-dc vok-sfx

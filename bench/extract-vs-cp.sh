@@ -15,7 +15,11 @@ head -c "$((size_mb * 1024 * 1024))" /dev/urandom > "$work/src/payload.bin"
 "$bin/vokpack" sfx -q --sfx "$bin/vok-sfx" -o "$work/setup.run" "$work/src/."
 sync
 
-seconds() { local t0 t1; t0=$(date +%s.%N); "$@"; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
+# Both sides run on the same processor (BENCH_CPU, default 0): on virtual machines the
+# processors can differ in speed by a third, and the scheduler may move a run between them.
+pin=()
+if command -v taskset >/dev/null; then pin=(taskset -c "${BENCH_CPU:-0}"); fi
+seconds() { local t0 t1; t0=$(date +%s.%N); "${pin[@]}" "$@"; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
 
 best_cp=999999; best_sfx=999999
 for i in $(seq "$runs"); do

@@ -124,7 +124,7 @@ void PackedStream::reportProgress(int64_t length, int64_t position) {
 }
 
 void copyStored(PackedStream& stream, int64_t expected) {
-  constexpr uint32_t kPiece = 262144;
+  constexpr uint32_t kPiece = 1 << 20;
   uint8_t* buffer = static_cast<uint8_t*>(mustAlloc(kPiece));
   for (;;) {
     int32_t n = stream.readPacked(buffer, kPiece);
