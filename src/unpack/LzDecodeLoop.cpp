@@ -49,8 +49,12 @@ struct BitCache {
     skip(n);
     return v;
   }
-  // A table's quick entry for the next code (at least kQuickBits unread bits).
+  // A table's quick entry for the next code (at least quickBits unread bits).
   inline __attribute__((always_inline)) uint32_t quickEntry(const HuffmanTable& t) const {
+    return t.quick[bits >> (64 - t.quickBits)];
+  }
+  // The same for the main table, whose quick table has the full kQuickBits.
+  inline __attribute__((always_inline)) uint32_t mainEntry(const HuffmanTable& t) const {
     return t.quick[bits >> (64 - kQuickBits)];
   }
   // Completes the symbol of a quick entry (a look-up of its own for longer codes, which
@@ -222,16 +226,16 @@ bool LzDecoder::decodeItems() {
     bool more = true;
     do {
       c.refill();
-      uint32_t e = c.quickEntry(mainTable);
+      uint32_t e = c.mainEntry(mainTable);
       if (isQuickLiteral(e)) {
         // Up to three literals per refill, each counted against wpEnd like any item.
         c.skip(e >> 12);
         win[wp++] = uint8_t(e);
-        e = c.quickEntry(mainTable);
+        e = c.mainEntry(mainTable);
         if (!isQuickLiteral(e) || wp >= wpEnd) continue;
         c.skip(e >> 12);
         win[wp++] = uint8_t(e);
-        e = c.quickEntry(mainTable);
+        e = c.mainEntry(mainTable);
         if (!isQuickLiteral(e) || wp >= wpEnd) continue;
         c.skip(e >> 12);
         win[wp++] = uint8_t(e);

@@ -90,6 +90,11 @@ void readPreLengths(BitReader& in, uint8_t* preLengths) {
 
 }  // namespace
 
+// Quick tables are refilled at every table block; the small alphabets' codes are short
+// enough for smaller ones, which are cheaper to fill.
+constexpr uint32_t kDistQuickBits = 10;
+constexpr uint32_t kSmallQuickBits = 9;
+
 bool LzDecoder::readTableBlock() {
   if (input.bytePos > inputEnd - 25 && !refillInput()) return false;
   input.alignToByte();
@@ -110,7 +115,7 @@ bool LzDecoder::readTableBlock() {
 
   uint8_t preLengths[kPreSymbols];
   readPreLengths(input, preLengths);
-  buildTable(preTable, preLengths, kPreSymbols);
+  buildTable(preTable, preLengths, kPreSymbols, kSmallQuickBits);
 
   uint8_t lengths[kTableLengths];
   for (uint32_t i = 0; i < kTableLengths;) {
@@ -136,9 +141,9 @@ bool LzDecoder::readTableBlock() {
   tablesValid = true;
   if (input.bytePos > inputEnd) return false;
   buildTable(mainTable, lengths, kMainSymbols);
-  buildTable(distTable, lengths + kMainSymbols, kDistSlots);
-  buildTable(lowDistTable, lengths + kMainSymbols + kDistSlots, kLowDistSymbols);
-  buildTable(repLenTable, lengths + kMainSymbols + kDistSlots + kLowDistSymbols, kLengthSlots);
+  buildTable(distTable, lengths + kMainSymbols, kDistSlots, kDistQuickBits);
+  buildTable(lowDistTable, lengths + kMainSymbols + kDistSlots, kLowDistSymbols, kSmallQuickBits);
+  buildTable(repLenTable, lengths + kMainSymbols + kDistSlots + kLowDistSymbols, kLengthSlots, kSmallQuickBits);
   memcpy(prevLengths, lengths, sizeof prevLengths);
   return true;
 }

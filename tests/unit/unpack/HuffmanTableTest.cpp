@@ -13,13 +13,11 @@ namespace {
 
 // Every 16-bit look-ahead (bit 0 clear, as the decoder reads them) through the quick entry
 // or, where it says the code is longer, through the long path.
-void expectQuickEqualsCanonical(const std::vector<uint8_t>& lengths, const char* what) {
-  HuffmanTable t;
-  buildTable(t, lengths.data(), uint32_t(lengths.size()));
+void expectTableAgrees(const HuffmanTable& t, const char* what) {
   for (uint32_t v = 0; v < 0x10000; v += 2) {
     uint32_t wantLength;
     const uint32_t want = t.canonicalSymbol(v, &wantLength);
-    const uint32_t entry = t.quick[v >> (16 - kQuickBits)];
+    const uint32_t entry = t.quick[v >> (16 - t.quickBits)];
     uint32_t length = entry >> 12;
     uint32_t symbol;
     if (length != 0) {
@@ -29,8 +27,17 @@ void expectQuickEqualsCanonical(const std::vector<uint8_t>& lengths, const char*
       ASSERT_EQ(entry, 0x100u) << what << ": long-code entries carry bit 8";
       symbol = t.longSymbol(v, &length);
     }
-    ASSERT_EQ(length, wantLength) << what << " at " << v;
-    ASSERT_EQ(symbol, want) << what << " at " << v;
+    ASSERT_EQ(length, wantLength) << what << " at " << v << ", quick bits " << t.quickBits;
+    ASSERT_EQ(symbol, want) << what << " at " << v << ", quick bits " << t.quickBits;
+  }
+}
+
+// The same lengths with quick tables of every size the decoder uses, and the smallest.
+void expectQuickEqualsCanonical(const std::vector<uint8_t>& lengths, const char* what) {
+  for (uint32_t quickBits : {uint32_t(kQuickBits), 10u, 9u, 1u}) {
+    HuffmanTable t;
+    buildTable(t, lengths.data(), uint32_t(lengths.size()), quickBits);
+    expectTableAgrees(t, what);
   }
 }
 
