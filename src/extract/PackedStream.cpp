@@ -124,10 +124,14 @@ void PackedStream::reportProgress(int64_t length, int64_t position) {
 }
 
 void copyStored(PackedStream& stream, int64_t expected) {
+  // Large files go in 1 MiB pieces (fewer system calls); a small one gets a buffer of its
+  // own size, a multiple of 16 as decryption needs.
   constexpr uint32_t kPiece = 1 << 20;
-  uint8_t* buffer = static_cast<uint8_t*>(mustAlloc(kPiece));
+  uint32_t piece = kPiece;
+  if (expected >= 0 && expected < kPiece) piece = (uint32_t(expected) + 16) & ~15u;
+  uint8_t* buffer = static_cast<uint8_t*>(mustAlloc(piece));
   for (;;) {
-    int32_t n = stream.readPacked(buffer, kPiece);
+    int32_t n = stream.readPacked(buffer, piece);
     if (n <= 0) break;
     int64_t take = n;
     if (expected >= 0 && take > expected) take = expected;
