@@ -1,6 +1,6 @@
-// The program's entry and the order of a run: the command-line scan, the comment pass and
-// the extraction pass that the start dialog calls, and the install step every front end
-// runs when the user (or silent mode) starts the installation.
+// The program's entry and the passes of a run: the command-line scan, the comment pass,
+// the extraction pass and the install step. The order in which they run is the start
+// sequence's (run/StartSequence.h).
 #pragma once
 
 #include "base/Types.h"
@@ -30,9 +30,9 @@ ArchiveComment& Comment();
 
 // The install step: create the destination with its parents, make it current, remember
 // it, run the presetup and delete phases, extract, run the shortcut phase. host is the
-// front end's start dialog as the script sees it, or null. False when the folder could not be made current (exit
-// code 1 recorded; the front end shows "folder is not accessible").
+// start window as the script sees it, or null. False when the folder could not be made
+// current (exit code 1 recorded; nothing else done).
 bool RunInstall(const char* destination, ScriptHost* host);
 
-// The whole run, steps 1 to 13; never returns.
+// The whole run, from the command line to the exit code; never returns.
 [[noreturn]] void RunModule();

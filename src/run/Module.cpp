@@ -1,5 +1,5 @@
 // The passes of a run: the command-line scan, the comment pass, the extraction pass and
-// the install step the front ends share.
+// the install step of the start sequence.
 #include <stdlib.h>
 #include <string.h>
 

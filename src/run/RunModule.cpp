@@ -8,9 +8,10 @@
 #include "run/Entry.h"
 #include "run/ExitStatus.h"
 #include "run/RunState.h"
+#include "run/StartSequence.h"
 #include "script/ScriptActions.h"
-#include "script/ScriptRunner.h"
 #include "script/SfxSettings.h"
+#include "script/StartPresenter.h"
 #include "ui/FrontEnd.h"
 
 void RunModule() {
@@ -23,18 +24,16 @@ void RunModule() {
   FrontEnd& frontEnd = CreateFrontEnd();
   setActiveUi(&frontEnd);
   frontEnd.initialize();
-  frontEnd.runStartDialog();
-  // The dialog is gone: Setup programs run without a window, and only after a run that
-  // was neither cancelled nor troubled by errors.
-  if (process.runState == kRunActive && process.errorMessageCount == 0)
-    RunScript(nullptr, Comment().text, PhaseSetup);
+  StartSequence sequence;
+  CreateStartPresenter().present(sequence);
+  sequence.runSetupPhase();
   frontEnd.shutdown();
   if (SfxSettings().tempMode) RemoveTempFolder();
 
   secureWipe(process.runPassword, sizeof process.runPassword);
   WipeKeyCache();
   if (Comment().length > 0) free(Comment().text);
-  if (ExitStatus().code == ExitOk && process.runState != kRunActive) SetCode(ExitUserBreak);
+  const int32_t code = sequence.exitCode();
   process.runState = kRunClosing;
-  plat::exitProcess(ExitStatus().code);
+  plat::exitProcess(code);
 }

@@ -1,20 +1,17 @@
-// The terminal front end of the POSIX module: the start step (script phases, start text,
-// licence, destination question, install, summary) and the prompts of ConsoleUi on
-// standard input and error.
+// The terminal front end of the POSIX module: the prompts of ConsoleUi on standard input
+// and error, and the start window of ConsoleStart.
 #pragma once
 
 #include "ui/FrontEnd.h"
-
-class ScriptHost;
 #include "ui/console/ConsoleIo.h"
+#include "ui/console/ConsoleStart.h"
 #include "ui/console/ConsoleUi.h"
 
 class ConsoleFrontEnd : public FrontEnd {
  public:
-  ConsoleFrontEnd() : io_(-1, -1, false, false), ui_(io_) {}
+  ConsoleFrontEnd() : io_(-1, -1, false, false), ui_(io_), start_(ui_) {}
 
   void initialize() override;
-  void runStartDialog() override;
   void shutdown() override;
 
   bool promptPassword(const char* name, char* password) override {
@@ -33,13 +30,10 @@ class ConsoleFrontEnd : public FrontEnd {
   void pumpOneMessage() override { ui_.pumpOneMessage(); }
   void finishAfterFatalError() override;
 
- private:
-  void runStart();
-  bool acceptLicense();
-  void showStartText(const char* title);
-  void install(const char* destination, ScriptHost* host);
-  void showSummary();
+  StartPresenter& startPresenter() { return start_; }
 
+ private:
   ConsoleIo io_;
   ConsoleUi ui_;
+  ConsoleStart start_;
 };

@@ -1,36 +1,33 @@
 // "LICENSEDLG": the licence the script asks the user to accept before anything happens.
 #include <windows.h>
 #include <richedit.h>
-#include <stdlib.h>
 
-#include "script/SfxSettings.h"
+#include "script/StartPresenter.h"
 #include "ui/win32/CommentViewer.h"
 #include "ui/win32/DialogHook.h"
+#include "ui/win32/DialogScriptHost.h"
 #include "ui/win32/FrontEndState.h"
 #include "ui/win32/PromptDialogs.h"
 #include "ui/win32/ResourceIds.h"
-#include "ui/win32/ScriptPhases.h"
 
 namespace {
 
 constexpr LPARAM kLicenseTextLimit = 65536;
 
-INT_PTR onInitDialog(HWND dialog) {
+INT_PTR onInitDialog(HWND dialog, StartSteps& steps) {
   if (UiState().sidePicture)
     SendDlgItemMessageA(dialog, IDC_LICENSE_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
                         reinterpret_cast<LPARAM>(UiState().sidePicture));
   // Rich edit requests; the template's plain edit control ignores them.
   SendDlgItemMessageA(dialog, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0, kLicenseTextLimit);
   SendDlgItemMessageA(dialog, IDC_LICENSE_TEXT, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));
-  RunDialogScriptPhase(dialog, kPhaseLicense);
-  char*& license = SfxSettings().licenseText;
+  DialogScriptHost host(dialog);
+  const char* license = steps.loadLicense(host);
   if (license == nullptr) {
     EndDialog(dialog, 1);  // nothing to accept: the dialog is never seen
     return TRUE;
   }
   ShowText(LicenseViewer(), GetDlgItem(dialog, IDC_LICENSE_TEXT), license);
-  free(license);
-  license = nullptr;
   return TRUE;
 }
 
@@ -44,7 +41,7 @@ INT_PTR CALLBACK licenseProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   DialogHook(dialog, message, wParam, lParam, "LICENSEDLG");
   switch (message) {
     case WM_INITDIALOG:
-      return onInitDialog(dialog);
+      return onInitDialog(dialog, *reinterpret_cast<StartSteps*>(lParam));
     case WM_COMMAND:
       return onCommand(dialog, LOWORD(wParam));
   }
@@ -53,6 +50,7 @@ INT_PTR CALLBACK licenseProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-INT_PTR RunLicenseDialog(HWND owner) {
-  return DialogBoxParamA(UiState().instance, "LICENSEDLG", owner, licenseProc, 0);
+INT_PTR RunLicenseDialog(HWND owner, StartSteps& steps) {
+  return DialogBoxParamA(UiState().instance, "LICENSEDLG", owner, licenseProc,
+                         reinterpret_cast<LPARAM>(&steps));
 }

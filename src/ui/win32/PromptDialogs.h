@@ -6,8 +6,11 @@
 
 #include "ui/UserInterface.h"
 
-// "LICENSEDLG": 1 accepted (or nothing to accept), 0 declined.
-INT_PTR RunLicenseDialog(HWND owner);
+class StartSteps;
+
+// "LICENSEDLG": 1 accepted (or nothing to accept), 0 declined. The text comes from
+// steps.loadLicense once the dialog exists.
+INT_PTR RunLicenseDialog(HWND owner, StartSteps& steps);
 // "GETPASSWORD1": true on OK with at most 127 characters in password (kPasswordSize bytes).
 bool RunPasswordDialog(HWND owner, const char* name, char* password);
 // "ASKNEXTVOL": name (kNameSize bytes) may be edited or browsed; false on Cancel.

@@ -1,28 +1,24 @@
-// The start dialog: the opening steps (comment pass, script phases, help text, licence),
-// the Install command that runs the installation, Cancel, Browse, and the "Close" state
-// after errors.
+// "STARTDLG", the start window on Windows. It presents the start sequence's steps (texts,
+// licence, destination, progress, summary) and turns its own events into steps: opening,
+// Install and Cancel. After errors Install reads "Close" and only closes the dialog.
 #include "ui/win32/StartDialog.h"
 
 #include <windows.h>
 #include <commctrl.h>
 #include <richedit.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
-#include "run/Entry.h"
-#include "run/ExitStatus.h"
+#include "base/Types.h"
 #include "run/RunState.h"
-#include "script/SfxSettings.h"
+#include "script/StartPresenter.h"
 #include "ui/Text.h"
 #include "ui/win32/CommentViewer.h"
 #include "ui/win32/DialogHook.h"
+#include "ui/win32/DialogScriptHost.h"
 #include "ui/win32/FolderChooser.h"
 #include "ui/win32/FrontEndState.h"
 #include "ui/win32/MessagePump.h"
 #include "ui/win32/PromptDialogs.h"
 #include "ui/win32/ResourceIds.h"
-#include "ui/win32/ScriptPhases.h"
 #include "ui/win32/UiComponents.h"
 
 namespace {
@@ -78,76 +74,6 @@ void showDestination(HWND dialog) {
   EnableAutoComplete(field);
 }
 
-// The built-in help text: texts 150 to 155, each after one blank.
-void showHelpText(HWND dialog) {
-  char help[6 * 256 + 8] = {};
-  for (int id = kTextHelpFirst; id <= kTextHelpLast; ++id) {
-    const size_t used = strlen(help);
-    snprintf(help + used, sizeof help - used, " %s", LoadText(id));
-  }
-  if (SfxSettings().silentLevel == 0)
-    ShowText(StartViewer(), GetDlgItem(dialog, IDC_START_TEXT), help);
-}
-
-// The script's own dialog phase and licence. False when the user declined the licence
-// (the dialog has been ended).
-bool runScriptOpening(HWND dialog) {
-  SfxSettingsData& settings = SfxSettings();
-  RunDialogScriptPhase(dialog, kPhaseDialog);
-  if (settings.dialogText) {
-    if (settings.silentLevel == 0)
-      ShowText(StartViewer(), GetDlgItem(dialog, IDC_START_TEXT), settings.dialogText);
-    free(settings.dialogText);
-    settings.dialogText = nullptr;
-  }
-  if (settings.silentLevel != 1 && RunLicenseDialog(dialog) == 0) {
-    Process().runState = kRunCancelled;
-    EndDialog(dialog, 1);
-    return false;
-  }
-  RunDialogScriptPhase(dialog, kPhaseTempFolder);
-  return true;
-}
-
-void lockDestination(HWND dialog) {
-  const SfxSettingsData& settings = SfxSettings();
-  if (settings.silentLevel == 2) EnableWindow(GetDlgItem(dialog, IDC_START_DESTINATION), FALSE);
-  if (settings.tempMode) {
-    EnableWindow(GetDlgItem(dialog, IDC_START_BROWSE), FALSE);
-    EnableWindow(GetDlgItem(dialog, IDC_START_DESTINATION), FALSE);
-  }
-}
-
-// Silent runs start the installation themselves: level 1 before the dialog is ever
-// shown (it stays hidden unless errors keep it open), level 2 once it is visible.
-void startSilentInstall(HWND dialog) {
-  const int32_t level = SfxSettings().silentLevel;
-  if (level == 0 || Process().runState != kRunActive) return;
-  if (level == 1)
-    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
-  else
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-}
-
-INT_PTR onInitDialog(HWND dialog) {
-  FrontEndState& ui = UiState();
-  ui.mainWindow = dialog;
-  showPictures(dialog);
-  replaceCommentArea(dialog);
-  showDestination(dialog);
-  ui.messageWindowUsed = false;
-
-  ArchiveComment& comment = Comment();
-  ReadArchiveComment(Process().moduleFileName, &comment.text, &comment.length);
-  RunDialogScriptPhase(dialog, kPhasePrescan);
-  if (!ui.messageWindowUsed) showHelpText(dialog);
-  if (comment.length > 0 && !runScriptOpening(dialog)) return TRUE;
-  lockDestination(dialog);
-  startSilentInstall(dialog);
-  if (ui.fatalStop) relabelInstallAsClose(dialog);
-  return TRUE;
-}
-
 void setInstallControls(HWND dialog, BOOL enabled) {
   EnableWindow(GetDlgItem(dialog, IDC_START_BROWSE), enabled);
   EnableWindow(GetDlgItem(dialog, IDC_START_DESTINATION), enabled);
@@ -163,87 +89,128 @@ void clearCommentArea(HWND dialog) {
   SetFocus(area);
 }
 
-// The destination could not be created or entered: nothing is extracted.
-void reportInaccessibleFolder(HWND dialog, const char* destination) {
-  char text[kNameSize + 300];
-  snprintf(text, sizeof text, "\"%s\"\n%s", destination, LoadText(kTextFolderNotAccessible));
-  showErrorBox(dialog, text);
+class StartWindow final : public StartPresenter {
+ public:
+  void present(StartSteps& steps) override;
+  ScriptHost& startHost() override { return host_; }
+  bool messagesShown() override { return UiState().messageWindowUsed; }
+  void showStartText(const char* text) override;
+  bool askLicense(StartSteps& steps) override { return RunLicenseDialog(dialog_, steps) != 0; }
+  void lockDestination(bool destination, bool chooser) override;
+  void beginInstall() override;
+  void endInstall() override;
+  void reportInaccessibleFolder(const char* text) override;
+  void showSummary(const char* text) override;
+  void close() override { EndDialog(dialog_, 1); }
+
+  void onInitDialog(HWND dialog);
+  void onInstall();
+  void onCancel();
+  void onBrowse();
+  bool hasComment() const { return steps_ != nullptr && steps_->hasComment(); }
+
+ private:
+  HWND dialog_ = nullptr;
+  DialogScriptHost host_;
+  StartSteps* steps_ = nullptr;
+};
+
+StartWindow& theStartWindow() {
+  static StartWindow window;
+  return window;
+}
+
+void StartWindow::showStartText(const char* text) {
+  if (text != nullptr) ShowText(StartViewer(), GetDlgItem(dialog_, IDC_START_TEXT), text);
+}
+
+void StartWindow::lockDestination(bool destination, bool chooser) {
+  if (destination) EnableWindow(GetDlgItem(dialog_, IDC_START_DESTINATION), FALSE);
+  if (chooser) EnableWindow(GetDlgItem(dialog_, IDC_START_BROWSE), FALSE);
+}
+
+// Disabled before anything runs: messages dispatched during the extraction must not start
+// a second installation.
+void StartWindow::beginInstall() {
+  clearCommentArea(dialog_);
+  UiState().extracting = true;
+  setInstallControls(dialog_, FALSE);
+}
+
+void StartWindow::endInstall() {
+  EnableWindow(GetDlgItem(dialog_, IDOK), TRUE);
+  UiState().extracting = false;
+}
+
+// A message box is no message line: it is counted here.
+void StartWindow::reportInaccessibleFolder(const char* text) {
+  showErrorBox(dialog_, text);
   Process().errorMessageCount++;
-  EndDialog(dialog, 0);
+  EndDialog(dialog_, 0);
 }
 
-// Errors keep the dialog open with "Close" and a summary chosen by the exit code.
-void endOrShowSummary(HWND dialog) {
+void StartWindow::showSummary(const char* text) {
+  UiState().finished = true;
+  relabelInstallAsClose(dialog_);
+  showErrorBox(dialog_, text);
+}
+
+// Silent runs start the installation themselves: before the dialog is ever shown (it stays
+// hidden unless errors keep it open), or once it is visible.
+void StartWindow::onInitDialog(HWND dialog) {
   FrontEndState& ui = UiState();
-  if (Process().errorMessageCount <= 0) {
-    EndDialog(dialog, 1);
-    return;
-  }
-  ui.finished = true;
-  relabelInstallAsClose(dialog);
-  const int32_t code = ExitStatus().code;
-  const int textId = code == ExitCreateFailed ? kTextCannotCreateSummary
-                     : code == ExitBadData    ? kTextCorruptSummary
-                                              : kTextErrorsSummary;
-  showErrorBox(dialog, LoadText(textId));
+  dialog_ = dialog;
+  host_ = DialogScriptHost(dialog);
+  ui.mainWindow = dialog;
+  showPictures(dialog);
+  replaceCommentArea(dialog);
+  showDestination(dialog);
+  ui.messageWindowUsed = false;
+  const StartNext next = steps_->open(*this);
+  if (next == StartNext::kInstallAtOnce)
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  else if (next == StartNext::kInstallOnceShown)
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  if (ui.fatalStop) relabelInstallAsClose(dialog);
 }
 
-void onInstall(HWND dialog) {
+void StartWindow::onInstall() {
   FrontEndState& ui = UiState();
   char destination[kNameSize] = {};
-  GetDlgItemTextA(dialog, IDC_START_DESTINATION, destination, sizeof destination);
+  GetDlgItemTextA(dialog_, IDC_START_DESTINATION, destination, sizeof destination);
   if (ui.finished) {
     if (ui.fatalStop) Process().runState = kRunClosing;
-    EndDialog(dialog, 1);
+    EndDialog(dialog_, 1);
     return;
   }
   if (ui.fatalStop) {
     Process().runState = kRunClosing;
-    endOrShowSummary(dialog);
+    steps_->finish(*this);
     return;
   }
-  clearCommentArea(dialog);
-  // Disabled before anything runs: messages dispatched during the extraction must not
-  // start a second installation.
-  ui.extracting = true;
-  setInstallControls(dialog, FALSE);
-  const bool entered = RunDialogInstall(dialog, destination);
-  EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
-  ui.extracting = false;
-  if (!entered) {
-    reportInaccessibleFolder(dialog, destination);
-    return;
-  }
-  endOrShowSummary(dialog);
+  steps_->install(*this, destination);
 }
 
-// While extracting, Cancel only asks the extraction to stop; once error lines are shown
-// the dialog stays so that they can be read.
-void onCancel(HWND dialog) {
-  const FrontEndState& ui = UiState();
-  if (ui.extracting) Process().runState = kRunCancelled;
-  if (!ui.extracting || Process().errorMessageCount == 0) {
-    Process().runState = kRunClosing;
-    EndDialog(dialog, 0);
-  }
+void StartWindow::onCancel() {
+  if (steps_->cancel(UiState().extracting)) EndDialog(dialog_, 0);
 }
 
-void onBrowse(HWND dialog) {
+void StartWindow::onBrowse() {
   char folder[kNameSize] = {};
-  if (ChooseFolder(dialog, LoadText(kTextSelectFolder), folder))
-    SetDlgItemTextA(dialog, IDC_START_DESTINATION, folder);
+  if (ChooseFolder(dialog_, LoadText(kTextSelectFolder), folder))
+    SetDlgItemTextA(dialog_, IDC_START_DESTINATION, folder);
 }
 
-INT_PTR onCommand(HWND dialog, int id) {
+INT_PTR onCommand(StartWindow& window, int id) {
   switch (id) {
     case IDOK:
-      onInstall(dialog);
+      window.onInstall();
       return TRUE;
     case IDCANCEL:
-      onCancel(dialog);
+      window.onCancel();
       return TRUE;
     case IDC_START_BROWSE:
-      onBrowse(dialog);
+      window.onBrowse();
       return TRUE;
   }
   return FALSE;
@@ -253,19 +220,23 @@ INT_PTR CALLBACK startDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   DialogHook(dialog, message, wParam, lParam, "STARTDLG");
   switch (message) {
     case WM_INITDIALOG:
-      return onInitDialog(dialog);
+      theStartWindow().onInitDialog(dialog);
+      return TRUE;
     case WM_COMMAND:
-      return onCommand(dialog, LOWORD(wParam));
+      return onCommand(theStartWindow(), LOWORD(wParam));
   }
   return FALSE;
 }
 
-}  // namespace
-
-void RunStartDialog() {
+void StartWindow::present(StartSteps& steps) {
+  steps_ = &steps;
   DialogBoxParamA(UiState().instance, "STARTDLG", nullptr, startDialogProc, 0);
   UiState().mainWindow = nullptr;
 }
+
+}  // namespace
+
+StartPresenter& CreateStartPresenter() { return theStartWindow(); }
 
 void FinishStartDialogAfterFatalError() {
   FrontEndState& ui = UiState();
@@ -276,7 +247,7 @@ void FinishStartDialogAfterFatalError() {
   if (ui.mainWindow) {
     ShowWindow(ui.mainWindow, SW_SHOWNORMAL);
     // Nothing to read: the Install command closes the dialog at once.
-    if (Comment().length == 0 && !ui.messageWindowUsed)
+    if (!theStartWindow().hasComment() && !ui.messageWindowUsed)
       SendMessageA(ui.mainWindow, WM_COMMAND, IDOK, 0);
     // Waits for the next message instead of spinning while the user reads.
     while (Process().runState != kRunClosing)

@@ -1,7 +1,9 @@
-// The Windows front end: dialogs and message boxes owned by the start dialog.
+// The Windows front end: dialogs and message boxes owned by the start dialog, which is
+// the start window (StartDialog.cpp).
 #include <windows.h>
 
 #include "run/RunState.h"
+#include "script/ScriptActions.h"
 #include "script/SfxSettings.h"
 #include "ui/FrontEnd.h"
 #include "ui/Text.h"
@@ -12,7 +14,6 @@
 #include "ui/win32/MessageWindow.h"
 #include "ui/win32/PromptDialogs.h"
 #include "ui/win32/ResourceIds.h"
-#include "ui/win32/ScriptPhases.h"
 #include "ui/win32/StartDialog.h"
 #include "ui/win32/UiComponents.h"
 
@@ -21,7 +22,6 @@ namespace {
 class Win32FrontEnd final : public FrontEnd {
  public:
   void initialize() override;
-  void runStartDialog() override { RunStartDialog(); }
   void shutdown() override;
 
   bool promptPassword(const char* name, char* password) override {
@@ -73,7 +73,7 @@ bool Win32FrontEnd::promptWriteRetry(const char* message) {
 
 void Win32FrontEnd::finishAfterFatalError() {
   FinishStartDialogAfterFatalError();
-  if (SfxSettings().tempMode) RemoveTempFolderAfterFatalError();
+  if (SfxSettings().tempMode) RemoveTempFolder();
 }
 
 }  // namespace

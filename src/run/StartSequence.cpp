@@ -1,0 +1,140 @@
+// The steps of a run between the entry's set-up and its clean-up. Every decision about
+// what comes next is taken here; the presenter only shows and asks.
+#include "run/StartSequence.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "run/Entry.h"
+#include "run/ExitStatus.h"
+#include "run/RunState.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptRunner.h"
+#include "script/SfxSettings.h"
+#include "ui/Text.h"
+
+namespace {
+
+// The built-in help text: each of its texts preceded by a blank.
+void buildHelpText(char* out, size_t capacity) {
+  size_t used = 0;
+  out[0] = 0;
+  for (int id = kTextHelpFirst; id <= kTextHelpLast; id++) {
+    const char* part = LoadText(id);
+    const size_t n = strlen(part);
+    if (used + 1 + n + 1 > capacity) break;
+    out[used++] = ' ';
+    memcpy(out + used, part, n + 1);
+    used += n;
+  }
+}
+
+// The script's own text takes the help text's place; a message already shown (an
+// unreadable archive) keeps the help text away.
+void showStartText(StartPresenter& presenter) {
+  SfxSettingsData& settings = SfxSettings();
+  if (settings.silentLevel == 0) {
+    char help[(kTextHelpLast - kTextHelpFirst + 1) * 256 + 1];
+    const char* text = nullptr;
+    if (settings.dialogText != nullptr) {
+      text = settings.dialogText;
+    } else if (!presenter.messagesShown()) {
+      buildHelpText(help, sizeof help);
+      text = help;
+    }
+    presenter.showStartText(text);
+  }
+  free(settings.dialogText);
+  settings.dialogText = nullptr;
+}
+
+int summaryTextId(int32_t code) {
+  if (code == ExitCreateFailed) return kTextCannotCreateSummary;
+  if (code == ExitBadData) return kTextCorruptSummary;
+  return kTextErrorsSummary;
+}
+
+}  // namespace
+
+StartNext StartSequence::open(StartPresenter& presenter) {
+  ArchiveComment& comment = Comment();
+  ReadArchiveComment(Process().moduleFileName, &comment.text, &comment.length);
+  // Without a comment there is no script: no phase runs and no licence is asked for.
+  const bool hasScript = comment.length > 0;
+  ScriptHost& host = presenter.startHost();
+  if (hasScript) {
+    RunScript(&host, comment.text, PhasePrescan);
+    RunScript(&host, comment.text, PhaseDialog);
+  }
+  showStartText(presenter);
+  const SfxSettingsData& settings = SfxSettings();
+  if (hasScript) {
+    if (settings.silentLevel != 1 && !acceptLicense(presenter)) {
+      Process().runState = kRunCancelled;
+      host.endDialog(1);
+      return StartNext::kStop;
+    }
+    RunScript(&host, comment.text, PhaseTempFolder);  // its start question may end the run
+  }
+  // In temporary mode the folder is not the user's to choose.
+  presenter.lockDestination(settings.silentLevel == 2 || settings.tempMode, settings.tempMode);
+  if (Process().runState != kRunActive) return StartNext::kStop;
+  if (settings.silentLevel == 0) return StartNext::kAwaitUser;
+  return settings.silentLevel == 1 ? StartNext::kInstallAtOnce : StartNext::kInstallOnceShown;
+}
+
+bool StartSequence::acceptLicense(StartPresenter& presenter) {
+  const bool accepted = presenter.askLicense(*this);
+  char*& license = SfxSettings().licenseText;
+  free(license);
+  license = nullptr;
+  return accepted;
+}
+
+const char* StartSequence::loadLicense(ScriptHost& licenseDialog) {
+  RunScript(&licenseDialog, Comment().text, PhaseLicense);
+  return SfxSettings().licenseText;
+}
+
+void StartSequence::install(StartPresenter& presenter, const char* destination) {
+  presenter.beginInstall();
+  const bool entered = RunInstall(destination, &presenter.startHost());
+  presenter.endInstall();
+  if (!entered) {
+    char text[kNameSize + 300];
+    snprintf(text, sizeof text, "\"%s\"\n%s", destination, LoadText(kTextFolderNotAccessible));
+    presenter.reportInaccessibleFolder(text);
+    return;
+  }
+  finish(presenter);
+}
+
+void StartSequence::finish(StartPresenter& presenter) {
+  if (Process().errorMessageCount <= 0) {
+    presenter.close();
+    return;
+  }
+  presenter.showSummary(LoadText(summaryTextId(ExitStatus().code)));
+}
+
+bool StartSequence::cancel(bool installing) {
+  ProcessState& process = Process();
+  if (installing) process.runState = kRunCancelled;  // the next poll makes it a user break
+  if (installing && process.errorMessageCount != 0) return false;
+  process.runState = kRunClosing;
+  return true;
+}
+
+bool StartSequence::hasComment() { return Comment().length > 0; }
+
+void StartSequence::runSetupPhase() {
+  const ProcessState& process = Process();
+  if (process.runState == kRunActive && process.errorMessageCount == 0)
+    RunScript(nullptr, Comment().text, PhaseSetup);
+}
+
+int32_t StartSequence::exitCode() {
+  if (ExitStatus().code == ExitOk && Process().runState != kRunActive) SetCode(ExitUserBreak);
+  return ExitStatus().code;
+}

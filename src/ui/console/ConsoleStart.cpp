@@ -1,0 +1,89 @@
+// The start window on a terminal. Texts are shown once, in the order the start sequence
+// asks for them; Ctrl+C cancels for as long as the start step lasts.
+#include "ui/console/ConsoleStart.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "platform/Platform.h"
+#include "ui/CommentText.h"
+#include "ui/Text.h"
+#include "ui/console/ConsoleBreak.h"
+
+namespace {
+
+// The terminal shows and takes names with the system's own separator.
+void nativeSeparators(const char* name, char* out) {
+  snprintf(out, kNameSize, "%s", name);
+  for (char* p = out; *p != 0; p++)
+    if (*p == '\\') *p = '/';
+}
+
+}  // namespace
+
+void ConsoleScriptHost::setTitle(const char* title) {
+  snprintf(title_, sizeof title_, "%s", title);
+}
+
+void ConsoleScriptHost::setDestination(const char* folder) {
+  snprintf(destination_, sizeof destination_, "%s", folder);
+}
+
+bool ConsoleScriptHost::askYesNo(const char* question, const char* title) {
+  if (title[0] != 0) ui_.showText(title);
+  return ui_.confirm(question, "yes", "no");
+}
+
+void ConsoleStart::present(StartSteps& steps) {
+  InstallBreakHandler();
+  char folder[kNameSize];
+  if (plat::currentDirectory(folder, sizeof folder)) host_.setDestination(folder);
+  const StartNext next = steps.open(*this);
+  if (next != StartNext::kStop) start(steps, next == StartNext::kAwaitUser);
+  ui_.endProgress();
+  RemoveBreakHandler();  // the start step is over: nothing left to cancel
+}
+
+// Waits for the user when asked to (a question instead of the dialog's Install and
+// Cancel), then installs.
+void ConsoleStart::start(StartSteps& steps, bool ask) {
+  char destination[kNameSize];
+  nativeSeparators(host_.destination(), destination);
+  if (ask) {
+    const bool go = folderFixed_ ? ui_.confirm("Start the installation?", "yes", "no")
+                                 : ui_.promptDestination(destination);
+    if (!go) {
+      steps.cancel(false);
+      return;
+    }
+  }
+  steps.install(*this, destination);
+}
+
+// The title (when the script set one) comes first, as in the dialog's caption.
+void ConsoleStart::showStartText(const char* text) {
+  if (host_.title()[0] != 0) ui_.showText(host_.title());
+  if (text == nullptr) return;
+  char* shown = DisplayTextOf(text);
+  if (shown == nullptr) return;
+  ui_.showText(shown);
+  free(shown);
+}
+
+bool ConsoleStart::askLicense(StartSteps& steps) {
+  ConsoleScriptHost host(ui_);
+  const char* license = steps.loadLicense(host);
+  if (license == nullptr) return true;
+  char* shown = DisplayTextOf(license);
+  ui_.showText(host.title()[0] != 0 ? host.title() : "License");
+  if (shown != nullptr) ui_.showText(shown);
+  free(shown);
+  return ui_.confirm("Do you accept the license?", "accept", "decline");
+}
+
+void ConsoleStart::reportInaccessibleFolder(const char* text) { WriteError("%s", text); }
+
+void ConsoleStart::showSummary(const char* text) {
+  ui_.endProgress();
+  ui_.appendMessage(true, text);
+}
