@@ -153,8 +153,8 @@ std::string writeInstaller(const TempFolder& dir, const std::string& script) {
 
 struct Case {
   const char* name;
-  const char* script;
-  bool acceptsLicense;
+  const char* script;       // the archive comment; empty: none
+  bool acceptsLicense;      // the user's answers
   bool yesToQuestions;
   bool starts;
   const char* destination;  // in the test's folder
@@ -204,6 +204,7 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// The install enters the destination: the test's folder is left again before it goes.
 class StartSequenceTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
@@ -215,6 +216,8 @@ class StartSequenceTest : public ::testing::TestWithParam<Case> {
     resetRun();
   }
 
+  TempFolder dir;
+
  private:
   char previous_[kNameSize] = {};
 };
@@ -222,7 +225,6 @@ class StartSequenceTest : public ::testing::TestWithParam<Case> {
 TEST_P(StartSequenceTest, PresentsTheStepsInOrderAndEndsWithTheirExitCode) {
   const Case& c = GetParam();
   ScriptedUi ui;
-  TempFolder dir;
   const std::string archive = writeInstaller(dir, c.script);
   snprintf(Process().moduleFileName, kNameSize, "%s", archive.c_str());
 
