@@ -102,7 +102,7 @@ bool ArchiveReader::CheckArchive(bool tolerant) {
   isSolid = (mainHeader.blockFlags & kMainSolid) != 0;
   hasComment = (mainHeader.blockFlags & kMainOldComment) != 0;
   encryptedHeaders = (mainHeader.blockFlags & kMainEncryptedHeaders) != 0;
-  if (mainHeader.cryptVersion > 36) {
+  if (mainHeader.cryptVersion > kNewestVersion) {
     SetCode(ExitWarning);
     return false;
   }

@@ -58,6 +58,3 @@ class ArchiveReader : public DiskFile {
   ExtractOptions ownOptions_;
 };
 
-// Rewrites a volume file name in place into the name of the next volume (name holds
-// kNameSize bytes).
-void AdvanceVolumeName(char* name, bool oldNaming);

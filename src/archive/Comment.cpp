@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint8_t kNewestVersion = 36;
-constexpr uint8_t kBestMethod = 0x35;
 constexpr uint32_t kUnicodeComment = 0x0001;  // attributes bit of a 16-bit comment
 
 // The 16-bit comment as narrow text: n units, low byte first, up to the first zero unit,

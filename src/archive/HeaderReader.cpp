@@ -158,8 +158,8 @@ void ArchiveReader::readFileFields(HeaderBuffer& buffer, FileHeader& h, bool isS
       }
       if (h.unicodeName[0] == 0) h.blockFlags &= ~kFileUnicodeName;
     }
-    if (h.needVersion < 20 && (h.attributes & 0x10)) h.blockFlags |= kFileDictionaryMask;
-    if (h.hostSystem >= 6) h.attributes = h.isFolder() ? 0x10 : 0x20;
+    if (h.needVersion < kVersionFolderFlag && (h.attributes & kAttributeFolder)) h.blockFlags |= kFileFolder;
+    h.normaliseAttributes(kHostFirstUnknown);
     slashesToBackslashes(h.name);
     slashesToBackslashes(h.unicodeName);
   }
@@ -199,7 +199,7 @@ int32_t ArchiveReader::ReadBlock() {
       closeFile();
       Fatal(ExitUserBreak);
     }
-    headerCipher.setPasswordKey(options.password, headerSalt, mainHeader.cryptVersion >= 36, false);
+    headerCipher.setPasswordKey(options.password, headerSalt, mainHeader.cryptVersion >= kVersionLzNewKeys, false);
   }
   HeaderBuffer buffer(*this, decrypt ? &headerCipher : nullptr);
 

@@ -1,10 +1,12 @@
 // The name of the next volume. Old naming replaces the extension by a counter (name.vok,
 // name.v00, name.v01, ...); new naming counts in the name part (name.part1.vok,
 // name.part2.vok, ...). The installer itself (setup.exe) leads to volumes named .vok.
+// The reader and the archive writer both name volumes here, so they walk the same names.
 #include <stdio.h>
 #include <string.h>
 
-#include "archive/ArchiveReader.h"
+#include "archive/ArchiveFormat.h"
+#include "base/Types.h"
 #include "fsys/Encoding.h"
 #include "fsys/Path.h"
 
@@ -72,16 +74,18 @@ void incrementNumber(char* name, char* digit) {
   }
 }
 
-void advanceNewNaming(char* name, char* ext) {
+bool advanceNewNaming(char* name, char* ext) {
   char* digit = findVolumeDigit(name);
   if (digit != nullptr) {
     incrementNumber(name, digit);
-    return;
+    return true;
   }
-  // A name without any number cannot be counted: continue as the second part of a set.
+  // A name without any number cannot be counted. A renamed first volume (setup.exe made
+  // from setup.part1.exe) is most likely: continue as the second part of its set.
   char tail[kNameSize];
   snprintf(tail, sizeof tail, ".part2%s", ext);
   replaceTail(name, ext, tail);
+  return false;
 }
 
 void advanceOldNaming(char* name, char* ext) {
@@ -104,11 +108,10 @@ void advanceOldNaming(char* name, char* ext) {
 
 }  // namespace
 
-void AdvanceVolumeName(char* name, bool oldNaming) {
+bool AdvanceVolumeName(char* name, bool oldNaming) {
   char* ext = prepareExtension(name);
-  if (ext == nullptr) return;
-  if (oldNaming)
-    advanceOldNaming(name, ext);
-  else
-    advanceNewNaming(name, ext);
+  if (ext == nullptr) return false;
+  if (!oldNaming) return advanceNewNaming(name, ext);
+  advanceOldNaming(name, ext);
+  return true;
 }

@@ -46,7 +46,7 @@ bool ArchiveReader::openNextVolume(char* name) {
 bool ArchiveReader::SwitchVolume(PackedStream* stream, char command) {
   FileHeader& current = lastEntryType == kBlockService ? serviceHeader : fileHeader;
   bool continues = (current.blockFlags & kFileContinuesInNext) != 0;
-  if (stream != nullptr && continues && current.needVersion >= 20 &&
+  if (stream != nullptr && continues && current.needVersion >= kVersionFolderFlag &&
       current.dataCrc != 0xFFFFFFFFu && current.dataCrc != ~stream->packedCrc) {
     char shown[kNameSize];
     oemToAnsi(current.name, shown, sizeof shown);
@@ -78,7 +78,7 @@ bool ArchiveReader::SwitchVolume(PackedStream* stream, char command) {
   bool isEntry = size != 0 && (currentType == kBlockFile || currentType == kBlockService);
   FileHeader& next = currentType == kBlockService ? serviceHeader : fileHeader;
   if (size != 0 && currentType == kBlockFile) {
-    if (fileHeader.hostSystem >= 3) fileHeader.attributes = fileHeader.isFolder() ? 0x10 : 0x20;
+    fileHeader.normaliseAttributes(kHostUnix);
     seekTo(nextBlockPos - fileHeader.packedSize, plat::kSeekBegin);
   }
   if (stream != nullptr) {

@@ -41,7 +41,7 @@ void PackedStream::setupDecryption(int version, const char* password, const uint
   bool havePassword = password != nullptr && password[0] != 0;
   decryptVersion = havePassword ? version : 0;
   if (version != 0 && havePassword)
-    cipher.setPasswordKey(password, salt, version >= 36, version < 29);
+    cipher.setPasswordKey(password, salt, version >= kVersionLzNewKeys, version < kVersionLz);
 }
 
 void PackedStream::toMemory(uint8_t* buffer, uint32_t size) {

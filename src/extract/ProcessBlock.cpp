@@ -209,9 +209,9 @@ bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
   wchar16 wideEntry[kNameSize];
   bool matched = false;
   nameEntry(options, h, entryName, wideEntry, &matched);
-  if (h.hostSystem <= 2 && (h.attributes & 0x08)) return true;  // volume label
+  if (h.hostSystem < kHostUnix && (h.attributes & kAttributeVolumeLabel)) return true;
   if (h.blockFlags & kFileVersionedName) matched = false;
-  if (h.hostSystem >= 3) h.attributes = h.isFolder() ? 0x10 : 0x20;
+  h.normaliseAttributes(kHostUnix);
 
   continuesInNextVolume = (h.blockFlags & kFileContinuesInNext) != 0;
   nextVolumeMissing = false;
@@ -236,7 +236,7 @@ bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
   if (wideEntry[0] && !joinWide(outWideName, options.wideDestination, wideEntry)) outWideName[0] = 0;
 
   extractIt = !decodeOnly && (h.blockFlags & kFileContinuedFromPrevious) == 0;
-  if (h.needVersion != 29 && h.needVersion != 36 && h.packMethod != kMethodStored) {
+  if (h.needVersion != kVersionLz && h.needVersion != kVersionLzNewKeys && h.packMethod != kMethodStored) {
     ReportError(LoadText(kTextUnknownMethod), entryName);
     extractIt = false;
     SetCode(ExitWarning);

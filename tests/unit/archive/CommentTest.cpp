@@ -29,7 +29,7 @@ Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end());
 // A CMT block holding data as stored (or as given, with its unpacked size).
 vokpack::FileBlock commentBlock(const Bytes& data) {
   vokpack::FileBlock block;
-  block.blockType = vokpack::kServiceBlock;
+  block.blockType = kBlockService;
   block.name = bytesOf("CMT");
   block.packedSize = block.unpackedSize = data.size();
   block.dataCrc = Crc32Of(data.data(), data.size());
@@ -98,7 +98,7 @@ TEST_F(CommentTest, CompressedCommentIsDecodedOnItsOwnInASolidArchive) {
   block.packedSize = packed.size();
   block.packMethod = 0x33;
   ASSERT_LT(packed.size(), script.size());
-  EXPECT_EQ(comment(archive({buildFileBlock(block)}, vokpack::kMainSolid)), script);
+  EXPECT_EQ(comment(archive({buildFileBlock(block)}, kMainSolid)), script);
 }
 
 TEST_F(CommentTest, SixteenBitCommentIsNarrowedUpToItsFirstZero) {
@@ -117,7 +117,7 @@ TEST_F(CommentTest, AbsentWhenEmptyOldStyleOrNotThere) {
   EXPECT_EQ(comment(archive({buildFileBlock(commentBlock({}))})), "<none>");
   EXPECT_EQ(comment(archive({buildFileBlock(fileBlock("a.txt", "a"))})), "<none>");
   EXPECT_EQ(comment(archive({buildFileBlock(commentBlock(bytesOf("Silent")))},
-                            vokpack::kMainOldComment)),
+                            kMainOldComment)),
             "<none>");
   EXPECT_EQ(ExitStatus().code, 0);
 }
@@ -136,7 +136,7 @@ TEST_F(CommentTest, UnknownMethodNewerVersionAndMissingPasswordAreQuietlyAbsent)
   vokpack::FileBlock version = commentBlock(bytesOf("Silent=1"));
   version.needVersion = 37;
   vokpack::FileBlock encrypted = commentBlock(Bytes(16, 0x55));
-  encrypted.flags = vokpack::kFileEncrypted;
+  encrypted.flags = kFileEncrypted;
   for (const vokpack::FileBlock& block : {method, version, encrypted}) {
     EXPECT_EQ(comment(archive({buildFileBlock(block)})), "<none>");
     EXPECT_EQ(ExitStatus().code, 0);

@@ -298,46 +298,4 @@ TEST(SignatureSearch, FindsTheArchiveAtZeroOrWithinTheWindowOnly) {
   }
 }
 
-struct VolumeCase {
-  const char* from;
-  bool oldNaming;
-  const char* to;
-};
-
-TEST(AdvanceVolumeName, CountsInTheNameOrTheExtension) {
-  const VolumeCase cases[] = {
-      {"name.part1.vok", false, "name.part2.vok"},
-      {"name.part9.vok", false, "name.part10.vok"},
-      {"name.part99.vok", false, "name.part100.vok"},
-      {"x.p2a3.vok", false, "x.p3a3.vok"},
-      {"d1\\setup.exe", false, "d2\\setup.vok"},
-      {"setup.part1.exe", false, "setup.part2.vok"},
-      {"name.vok", true, "name.v00"},
-      {"name.v00", true, "name.v01"},
-      {"name.v09", true, "name.v10"},
-      {"name.v99", true, "name.w00"},
-      {"name.999", true, "name.A00"},
-      {"setup.exe", true, "setup.v00"},
-      {"setup.SFX", true, "setup.v00"},
-      {"noext", true, "noext.v00"},
-      {"setup.exe", false, "setup.part2.vok"},
-  };
-  for (const VolumeCase& c : cases) {
-    char name[kNameSize];
-    snprintf(name, sizeof name, "%s", c.from);
-    AdvanceVolumeName(name, c.oldNaming);
-    EXPECT_STREQ(name, c.to) << c.from;
-  }
-}
-
-TEST(AdvanceVolumeName, NeverWritesPastTheNameBuffer) {
-  char name[kNameSize];
-  memset(name, '9', kNameSize - 1);
-  name[kNameSize - 1] = 0;
-  name[0] = 'a';
-  name[1] = '.';
-  AdvanceVolumeName(name, false);
-  EXPECT_LT(strlen(name), static_cast<size_t>(kNameSize));
-}
-
 }  // namespace

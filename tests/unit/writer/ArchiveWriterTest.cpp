@@ -34,7 +34,7 @@ std::vector<Bytes> writeArchive(ArchiveWriter& writer) {
 
 // The extended-times bytes of a walked file block (the last header bytes).
 Bytes extTimesOf(const WalkedBlock& b) {
-  const size_t at = (b.flags & kFileLarge ? 40 : 32) + b.name.size();
+  const size_t at = (b.flags & kFileLargeSizes ? 40 : 32) + b.name.size();
   return Bytes(b.header.begin() + at, b.header.end());
 }
 
@@ -44,7 +44,7 @@ TEST(ArchiveWriter, SingleArchiveLayout) {
   ArchiveWriter writer({});
   writer.add(memoryFolder("docs", at(2023, 5, 17, 10, 30, 20)));
   Entry file = memoryFile("docs/readme.txt", bytesOf("hello"), at(2023, 5, 17, 10, 30, 21, 0x123456));
-  file.attributes = kAttrArchive | kAttrReadOnly;
+  file.attributes = kAttributeArchive | kAttributeReadOnly;
   writer.add(file);
   const std::vector<Bytes> volumes = writeArchive(writer);
   ASSERT_EQ(volumes.size(), 1u);
@@ -53,17 +53,17 @@ TEST(ArchiveWriter, SingleArchiveLayout) {
 
   const std::vector<WalkedBlock> blocks = walkArchive(a);
   ASSERT_EQ(blocks.size(), 4u);
-  EXPECT_EQ(blocks[0].type, kMainBlock);
+  EXPECT_EQ(blocks[0].type, kBlockMain);
   EXPECT_EQ(blocks[0].flags, 0);
 
   const WalkedBlock& folder = blocks[1];
-  EXPECT_EQ(folder.flags & kFileDirectory, kFileDirectory);
+  EXPECT_EQ(folder.flags & kFileFolder, kFileFolder);
   EXPECT_EQ(folder.attributes, 0x10u);
   EXPECT_EQ(folder.packedSize, 0u);
   EXPECT_EQ(folder.name, bytesOf("docs"));
 
   const WalkedBlock& f = blocks[2];
-  EXPECT_EQ(f.flags, kLongBlock | kFileExtTime);
+  EXPECT_EQ(f.flags, kBlockHasData | kFileExtTimes);
   EXPECT_EQ(f.name, bytesOf("docs\\readme.txt"));
   EXPECT_EQ(f.header[15], kHostWindows);
   EXPECT_EQ(f.header[24], 29);
@@ -76,7 +76,7 @@ TEST(ArchiveWriter, SingleArchiveLayout) {
   EXPECT_EQ(f.dosTime, (43u << 25) | (5u << 21) | (17u << 16) | (10u << 11) | (30u << 5) | 10u);
   EXPECT_EQ(extTimesOf(f), (Bytes{0x00, 0xF0, 0x56, 0x34, 0x12}));
 
-  EXPECT_EQ(blocks[3].type, kEndBlock);
+  EXPECT_EQ(blocks[3].type, kBlockEnd);
   EXPECT_EQ(blocks[3].hdrSize, 7);
   EXPECT_EQ(blocks[3].offset + 7, a.size());
   for (const WalkedBlock& b : blocks) EXPECT_TRUE(b.crcOk) << int(b.type);
@@ -109,9 +109,9 @@ TEST(ArchiveWriter, CommentBlocksComeFirstAndStoreTheText) {
     writer.setComment(comment);
     const std::vector<WalkedBlock> blocks = walkArchive(writeArchive(writer)[0]);
     const WalkedBlock& cmt = blocks[1];
-    EXPECT_EQ(cmt.type, kServiceBlock);
+    EXPECT_EQ(cmt.type, kBlockService);
     EXPECT_EQ(cmt.name, bytesOf("CMT"));
-    EXPECT_EQ(cmt.flags, kLongBlock);
+    EXPECT_EQ(cmt.flags, kBlockHasData);
     EXPECT_EQ(cmt.header[25], kMethodStored);
     EXPECT_EQ(cmt.hdrSize, 35);  // no extraData
     const Bytes expected = unicode ? Bytes{'T', 0, 'i', 0, 't', 0, 'l', 0, 'e', 0, '=', 0, 0xE9, 0, 't', 0, 0xE9, 0}
@@ -140,7 +140,7 @@ TEST(ArchiveWriter, NameForms) {
     Bytes field;
     uint16_t flags = 0xFFFF;
     ASSERT_FALSE(nameFieldOf(c.name, c.form, field, flags)) << c.name;
-    EXPECT_EQ(flags == kFileUnicode, c.unicodeFlag) << c.name;
+    EXPECT_EQ(flags == kFileUnicodeName, c.unicodeFlag) << c.name;
     if (!c.field.empty()) {
       EXPECT_EQ(field, c.field) << c.name;
       continue;
@@ -211,20 +211,20 @@ TEST(ArchiveWriter, VolumesSplitFilesWithPartCrcs) {
     const bool last = v + 1 == volumes.size();
     EXPECT_EQ(blocks.front().flags, kMainVolume | kMainNewNaming | (v == 0 ? kMainFirstVolume : 0));
     const WalkedBlock& end = blocks.back();
-    EXPECT_EQ(end.type, kEndBlock);
+    EXPECT_EQ(end.type, kBlockEnd);
     EXPECT_EQ(end.flags, kEndVolumeNumber | (last ? 0 : kEndNextVolume));
     EXPECT_EQ(le16(end.header, 7), v);
     EXPECT_EQ(end.offset + end.hdrSize, volumes[v].size());
     for (const WalkedBlock& b : blocks) {
       EXPECT_TRUE(b.crcOk);
-      if (b.type == kFileBlock && b.name == bytesOf("big")) parts.push_back(b);
+      if (b.type == kBlockFile && b.name == bytesOf("big")) parts.push_back(b);
     }
   }
   ASSERT_EQ(parts.size(), 3u);
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool first = i == 0, last = i + 1 == parts.size();
-    EXPECT_EQ(parts[i].flags & (kFileFromPrevious | kFileToNext),
-              (first ? 0 : kFileFromPrevious) | (last ? 0 : kFileToNext));
+    EXPECT_EQ(parts[i].flags & (kFileContinuedFromPrevious | kFileContinuesInNext),
+              (first ? 0 : kFileContinuedFromPrevious) | (last ? 0 : kFileContinuesInNext));
     EXPECT_EQ(parts[i].unpackedSize, big.size());
     EXPECT_GT(parts[i].data.size(), 0u);
     const uint32_t expected = last ? Crc32Of(big.data(), big.size()) : Crc32Of(parts[i].data.data(), parts[i].data.size());
@@ -256,7 +256,7 @@ TEST(ArchiveWriter, EntriesThatDoNotFitStartInTheNextVolume) {
   ASSERT_EQ(volumes.size(), 2u);
   const std::vector<WalkedBlock> second = walkArchive(volumes[1]);
   EXPECT_EQ(second[1].name, bytesOf("dir"));
-  EXPECT_EQ(second[1].flags & (kFileFromPrevious | kFileToNext), 0);
+  EXPECT_EQ(second[1].flags & (kFileContinuedFromPrevious | kFileContinuesInNext), 0);
 }
 
 TEST(ArchiveWriter, VolumeTooSmallForAHeaderIsRefused) {
@@ -278,7 +278,7 @@ TEST(ArchiveWriter, PrefixCountsInTheFirstVolume) {
   ASSERT_GE(volumes.size(), 2u);
   EXPECT_EQ(volumes[0].size(), 300u);
   EXPECT_EQ(Bytes(volumes[0].begin(), volumes[0].begin() + 100), options.prefix);
-  EXPECT_EQ(walkArchive(volumes[0], 100)[0].type, kMainBlock);
+  EXPECT_EQ(walkArchive(volumes[0], 100)[0].type, kBlockMain);
   EXPECT_EQ(Bytes(volumes[1].begin(), volumes[1].begin() + 7), signatureBytes());
 }
 

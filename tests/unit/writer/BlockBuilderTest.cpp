@@ -86,8 +86,8 @@ TEST(BlockBuilder, FileBlockFieldsSitAtTheirOffsets) {
   const Bytes b = buildFileBlock(f);
   const size_t hdr = 32 + 8 + 9 + 8 + 2;
   ASSERT_EQ(b.size(), hdr + 3);
-  EXPECT_EQ(b[2], kFileBlock);
-  EXPECT_EQ(le16(b, 3), kLongBlock | kFileSolid | kFileLarge | kFileSalt | kFileExtTime);
+  EXPECT_EQ(b[2], kBlockFile);
+  EXPECT_EQ(le16(b, 3), kBlockHasData | kFileSolid | kFileLargeSizes | kFileSalt | kFileExtTimes);
   EXPECT_EQ(le16(b, 5), hdr);
   EXPECT_EQ(le32(b, 7), 3u);
   EXPECT_EQ(le32(b, 11), 4u);
@@ -110,7 +110,7 @@ TEST(BlockBuilder, FileBlockFieldsSitAtTheirOffsets) {
 
 TEST(BlockBuilder, ServiceBlockExtraDataFillsTheRestOfTheHeader) {
   FileBlock s;
-  s.blockType = kServiceBlock;
+  s.blockType = kBlockService;
   s.name = bytesOf("STM");
   s.extraData = bytesOf(":stream:$DATA");
   s.salt = std::array<uint8_t, 8>{};
@@ -133,17 +133,17 @@ TEST(BlockBuilder, OldStyleFileCommentIsLeftOutOfTheCrc) {
 TEST(BlockBuilder, FlagsCanContradictTheFields) {
   FileBlock f;
   f.name = bytesOf("x");
-  f.flags = kLongBlock | kFileLarge;  // says 64-bit sizes, has none
+  f.flags = kBlockHasData | kFileLargeSizes;  // says 64-bit sizes, has none
   f.raw.exactFlags = true;
   const Bytes b = buildFileBlock(f);
-  EXPECT_EQ(le16(b, 3), kLongBlock | kFileLarge);
+  EXPECT_EQ(le16(b, 3), kBlockHasData | kFileLargeSizes);
   EXPECT_EQ(b.size(), 33u);
 }
 
 TEST(BlockBuilder, UnicodePartExampleFromACopyRun) {
   // A ten-character name, a zero byte and the part 01 C0 08: nameLength 14.
   FileBlock f;
-  f.flags = kFileUnicode;
+  f.flags = kFileUnicodeName;
   f.name = bytesOf("abcdefghij");
   f.name.push_back(0);
   f.name.insert(f.name.end(), {0x01, 0xC0, 0x08});
@@ -196,7 +196,7 @@ TEST(BlockBuilder, EndBlockFieldsInOrder) {
   full.zeroTail = true;
   const Bytes b = buildEndBlock(full);
   ASSERT_EQ(b.size(), 7u + 4 + 2 + 7);
-  EXPECT_EQ(le16(b, 3), kEndNextVolume | kEndArchiveCrc | kEndVolumeNumber | kEndZeroTail);
+  EXPECT_EQ(le16(b, 3), kEndNextVolume | kEndArchiveCrc | kEndVolumeNumber | kEndReservedTail);
   EXPECT_EQ(le32(b, 7), 0xDEADBEEFu);
   EXPECT_EQ(le16(b, 11), 0x0102);
   EXPECT_EQ(Bytes(b.begin() + 13, b.end()), Bytes(7, 0));
@@ -206,7 +206,7 @@ TEST(BlockBuilder, EndBlockFieldsInOrder) {
 TEST(BlockBuilder, GenericBlockCarriesDataSize) {
   GenericBlock g;
   g.blockType = 0x77;
-  g.flags = kLongBlock;
+  g.flags = kBlockHasData;
   g.data = {1, 2, 3, 4, 5};
   Bytes b = buildGenericBlock(g);
   ASSERT_EQ(b.size(), 11u + 5);

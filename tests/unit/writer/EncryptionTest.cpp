@@ -166,14 +166,14 @@ TEST(WriterEncryption, EncryptedHeadersLayout) {
       EXPECT_EQ(Bytes(header.begin() + hdrSize, header.end()), Bytes(sealed - hdrSize, 0)) << "zero padding";
       types.push_back(header[2]);
       size_t next = pos + 8 + sealed;
-      if (header[2] == kFileBlock) {
+      if (header[2] == kBlockFile) {
         EXPECT_EQ(header[24], version);
         next += le32(header, 7);
       }
       pos = next;
     }
     EXPECT_EQ(pos, archive.size());
-    EXPECT_EQ(types, (std::vector<uint8_t>{kFileBlock, kEndBlock}));
+    EXPECT_EQ(types, (std::vector<uint8_t>{kBlockFile, kBlockEnd}));
     EXPECT_EQ(std::search(archive.begin(), archive.end(), data.begin(), data.begin() + 16), archive.end());
   }
 }

@@ -42,9 +42,9 @@ TEST_F(SourceTreeTest, FoldersComeBeforeTheirContentsInNameOrder) {
   ASSERT_FALSE(collectEntries({temp.name("pkg")}, options, entries, warnings));
   EXPECT_EQ(namesOf(entries), (std::vector<std::string>{"pkg", "pkg/a.txt", "pkg/b.txt", "pkg/sub", "pkg/sub/c.bin"}));
   EXPECT_TRUE(entries[0].folder);
-  EXPECT_EQ(entries[0].attributes, kAttrDirectory);
+  EXPECT_EQ(entries[0].attributes, kAttributeFolder);
   EXPECT_EQ(entries[2].size, 2u);
-  EXPECT_EQ(entries[2].attributes, kAttrArchive);
+  EXPECT_EQ(entries[2].attributes, kAttributeArchive);
   EXPECT_TRUE(entries[2].modified.present());
   EXPECT_TRUE(warnings.empty());
 }
@@ -71,11 +71,11 @@ TEST_F(SourceTreeTest, ReadOnlyFilesAndLinksToFolders) {
   std::filesystem::create_directory_symlink(temp.name("pkg/sub"), temp.name("pkg/link"));
   ASSERT_FALSE(collectEntries({temp.name("pkg")}, {}, entries, warnings));
   EXPECT_EQ(entries[2].name, "pkg/b.txt");
-  EXPECT_EQ(entries[2].attributes, kAttrArchive | kAttrReadOnly);
+  EXPECT_EQ(entries[2].attributes, kAttributeArchive | kAttributeReadOnly);
   // A folder without write bits is not marked read-only: its contents must still be created.
   EXPECT_EQ(entries[3].name, "pkg/skip.tmp");
   EXPECT_EQ(entries[4].name, "pkg/sub");
-  EXPECT_EQ(entries[4].attributes, kAttrDirectory);
+  EXPECT_EQ(entries[4].attributes, kAttributeFolder);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("link to a folder"), std::string::npos);
   chmod(temp.name("pkg/sub").c_str(), 0755);

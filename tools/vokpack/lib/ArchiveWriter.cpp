@@ -108,7 +108,7 @@ Entry memoryFolder(const std::string& name, const TimeValue& modified) {
   Entry e;
   e.name = name;
   e.folder = true;
-  e.attributes = kAttrDirectory;
+  e.attributes = kAttributeFolder;
   e.modified = modified;
   return e;
 }
@@ -125,7 +125,7 @@ WriterError nameFieldOf(const std::string& name, NameForm form, Bytes& field, ui
   if (isPlainAscii(*wide)) {
     field = bytesOf(joined);
   } else {
-    flags = kFileUnicode;
+    flags = kFileUnicodeName;
     field = form == NameForm::kUtf8 ? utf8NameField(*wide) : compressedNameField(toOem(*wide), *wide);
   }
   if (wide->size() > kMaxNameChars || field.size() > kMaxNameField)
@@ -165,7 +165,7 @@ WriterError ArchiveWriter::makeItems(std::vector<Item>& items) const {
   if (comment_) {
     Item item;
     item.label = "the comment";
-    item.header.blockType = kServiceBlock;
+    item.header.blockType = kBlockService;
     item.header.name = bytesOf("CMT");
     item.header.dosTime = comment_->time.present() ? dosTimeOf(comment_->time) : 0;
     Bytes data;
@@ -187,7 +187,7 @@ WriterError ArchiveWriter::makeItems(std::vector<Item>& items) const {
     item.label = entry.name;
     FileBlock& h = item.header;
     if (WriterError e = nameFieldOf(entry.name, options_.unicodeForm, h.name, h.flags)) return e;
-    if (entry.folder) h.flags |= kFileDirectory;
+    if (entry.folder) h.flags |= kFileFolder;
     if (options_.solid && !firstFile) h.flags |= kFileSolid;
     firstFile = false;
     h.dosTime = dosTimeOf(entry.modified);
@@ -229,7 +229,7 @@ class ArchiveWriter::Run {
       if (room() < headerSize + (left > 0 ? 1 : 0)) return tooSmall(item);
       const uint64_t part = std::min(left, room() - headerSize);
       FileBlock h = item.header;
-      h.flags |= (first ? 0 : kFileFromPrevious) | (part < left ? kFileToNext : 0);
+      h.flags |= (first ? 0 : kFileContinuedFromPrevious) | (part < left ? kFileContinuesInNext : 0);
       h.packedSize = part;
       h.unpackedSize = item.size;
       h.needVersion = options_.needVersion;
@@ -288,7 +288,7 @@ class ArchiveWriter::Run {
   WriterError newSeal(Seal& seal) const {
     if (!options_.encryptHeaders) return {};
     if (WriterError e = freshSalt(seal.salt)) return e;
-    seal.key = keyFor(options_.password, seal.salt, options_.needVersion >= 36);
+    seal.key = keyFor(options_.password, seal.salt, options_.needVersion >= kVersionLzNewKeys);
     return {};
   }
   Bytes stored(const Bytes& header, const Seal& seal) const {
@@ -398,14 +398,14 @@ WriterError ArchiveWriter::compress(Item& item, StreamCompressor& encoder, bool 
 // Encrypts a file's data (and the comment's when asked) with a key of its own salt:
 // compressed data in memory, stored data on its way to the archive.
 WriterError ArchiveWriter::encrypt(Item& item) const {
-  const bool isComment = item.header.blockType == kServiceBlock;
-  if (options_.password.empty() || (item.header.flags & kFileDirectory) == kFileDirectory) return {};
+  const bool isComment = item.header.blockType == kBlockService;
+  if (options_.password.empty() || (item.header.flags & kFileFolder) == kFileFolder) return {};
   if (isComment && !options_.encryptComment) return {};
   Salt salt;
   if (WriterError e = freshSalt(salt)) return e;
   item.header.flags |= kFileEncrypted;
   item.header.salt = salt;
-  DerivedKey key = keyFor(options_.password, salt, options_.needVersion >= 36);
+  DerivedKey key = keyFor(options_.password, salt, options_.needVersion >= kVersionLzNewKeys);
   if (item.compressed)
     encryptPadded(item.packed, key);
   else
@@ -420,7 +420,7 @@ WriterError ArchiveWriter::write(VolumeTarget& target) {
     if (WriterError e = checkPassword(options_.password)) return e;
   if (options_.encryptHeaders && options_.password.empty())
     return WriterError::usage("encrypted headers need a password");
-  if (options_.needVersion != 29 && options_.needVersion != 36)
+  if (options_.needVersion != kVersionLz && options_.needVersion != kVersionLzNewKeys)
     return WriterError::usage("the format version is 29 or 36");
   std::vector<Item> items;
   WriterError e = makeItems(items);
@@ -430,8 +430,8 @@ WriterError ArchiveWriter::write(VolumeTarget& target) {
     bool solid = false;
     for (size_t i = 0; !e && i < items.size(); ++i) {
       Item& item = items[i];
-      if (item.header.flags & kFileDirectory) continue;
-      if (item.header.blockType == kServiceBlock) {
+      if (item.header.flags & kFileFolder) continue;
+      if (item.header.blockType == kBlockService) {
         // The module decodes a comment on its own, never as part of a solid set.
         StreamCompressor own(options_.level, options_.ppm, options_.ppmOptions);
         e = compress(item, own, false);

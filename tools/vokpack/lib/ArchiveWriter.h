@@ -30,16 +30,11 @@ class DataSource {
 std::shared_ptr<DataSource> memorySource(Bytes data);
 std::shared_ptr<DataSource> fileSource(std::string path);
 
-// DOS attribute bits the writer uses (host system 2).
-constexpr uint32_t kAttrReadOnly = 0x01;
-constexpr uint32_t kAttrDirectory = 0x10;
-constexpr uint32_t kAttrArchive = 0x20;
-
 struct Entry {
   std::string name;  // UTF-8 path inside the archive, "/" or "\" between parts
   bool folder = false;
   uint64_t size = 0;
-  uint32_t attributes = kAttrArchive;
+  uint32_t attributes = kAttributeArchive;
   TimeValue modified;
   TimeValue created;   // stored only when asked for and present
   TimeValue accessed;  // likewise
@@ -84,7 +79,7 @@ struct WriterOptions {
   bool encryptComment = false;
   // The needVersion of every entry and the cryptVersion of encrypted headers: 29, or 36,
   // which also switches the key derivation to the form that keeps its input.
-  uint8_t needVersion = 29;
+  uint8_t needVersion = kVersionLz;
 };
 
 // The stored name field and flags of an entry name: plain when the name is ASCII,

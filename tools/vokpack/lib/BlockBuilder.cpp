@@ -46,7 +46,11 @@ void putFraction(Bytes& out, const ExtTime& time) {
 
 }  // namespace
 
-Bytes signatureBytes() { return Bytes{'V', 'o', 'k', '!', 0x1A, 0x07, 0x00}; }
+Bytes signatureBytes() {
+  Bytes bytes(kSignatureSize);
+  archiveSignature(bytes.data());
+  return bytes;
+}
 
 uint16_t headerCrcOf(const Bytes& header, size_t end) {
   if (end <= 2 || header.size() < end) return uint16_t(Crc32Of(nullptr, 0));
@@ -56,7 +60,7 @@ uint16_t headerCrcOf(const Bytes& header, size_t end) {
 Bytes buildMainBlock(const MainBlock& block) {
   const uint16_t implied = block.cryptVersion ? kMainCryptVersion : 0;
   const uint16_t flags = withImplied(block.flags, implied, block.raw);
-  Bytes out = startHeader(kMainBlock, flags);
+  Bytes out = startHeader(kBlockMain, flags);
   put16(out, block.avPosHigh);
   put32(out, block.avPos);
   if (block.cryptVersion) put8(out, *block.cryptVersion);
@@ -92,10 +96,10 @@ size_t fileHeaderSize(const FileBlock& block) {
 }
 
 Bytes buildFileBlock(const FileBlock& block) {
-  uint16_t implied = kLongBlock;
-  if (block.largeSizes) implied |= kFileLarge;
+  uint16_t implied = kBlockHasData;
+  if (block.largeSizes) implied |= kFileLargeSizes;
   if (block.salt) implied |= kFileSalt;
-  if (block.extTimes) implied |= kFileExtTime;
+  if (block.extTimes) implied |= kFileExtTimes;
   const uint16_t flags = withImplied(block.flags, implied, block.raw);
   Bytes out = startHeader(block.blockType, flags);
   put32(out, uint32_t(block.packedSize));
@@ -158,7 +162,7 @@ Bytes compressedNameField(const Bytes& oemName, const std::u16string& name) {
 
 Bytes buildGenericBlock(const GenericBlock& block) {
   Bytes out = startHeader(block.blockType, block.flags);
-  if (block.flags & kLongBlock) put32(out, block.dataSize ? *block.dataSize : uint32_t(block.data.size()));
+  if (block.flags & kBlockHasData) put32(out, block.dataSize ? *block.dataSize : uint32_t(block.data.size()));
   putBytes(out, block.trailing);
   return finishBlock(out, out.size(), block.data, block.raw);
 }
@@ -167,8 +171,8 @@ Bytes buildEndBlock(const EndBlock& block) {
   uint16_t implied = 0;
   if (block.archiveCrc) implied |= kEndArchiveCrc;
   if (block.volumeNumber) implied |= kEndVolumeNumber;
-  if (block.zeroTail) implied |= kEndZeroTail;
-  Bytes out = startHeader(kEndBlock, withImplied(block.flags, implied, block.raw));
+  if (block.zeroTail) implied |= kEndReservedTail;
+  Bytes out = startHeader(kBlockEnd, withImplied(block.flags, implied, block.raw));
   if (block.archiveCrc) put32(out, *block.archiveCrc);
   if (block.volumeNumber) put16(out, *block.volumeNumber);
   if (block.zeroTail) out.insert(out.end(), 7, 0);

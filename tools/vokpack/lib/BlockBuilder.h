@@ -7,51 +7,9 @@
 #include <optional>
 
 #include "Bytes.h"
+#include "archive/ArchiveFormat.h"
 
 namespace vokpack {
-
-// Block types.
-constexpr uint8_t kMainBlock = 0x73;
-constexpr uint8_t kFileBlock = 0x74;
-constexpr uint8_t kOldCommentBlock = 0x75;
-constexpr uint8_t kOldAuthBlock = 0x76;
-constexpr uint8_t kSignatureBlock = 0x79;
-constexpr uint8_t kServiceBlock = 0x7A;
-constexpr uint8_t kEndBlock = 0x7B;
-
-// Main block flags.
-constexpr uint16_t kMainVolume = 0x0001;
-constexpr uint16_t kMainOldComment = 0x0002;
-constexpr uint16_t kMainLocked = 0x0004;
-constexpr uint16_t kMainSolid = 0x0008;
-constexpr uint16_t kMainNewNaming = 0x0010;
-constexpr uint16_t kMainRecovery = 0x0040;
-constexpr uint16_t kMainEncryptedHeaders = 0x0080;
-constexpr uint16_t kMainFirstVolume = 0x0100;
-constexpr uint16_t kMainCryptVersion = 0x0200;
-
-// File and service block flags.
-constexpr uint16_t kFileFromPrevious = 0x0001;
-constexpr uint16_t kFileToNext = 0x0002;
-constexpr uint16_t kFileEncrypted = 0x0004;
-constexpr uint16_t kFileOldComment = 0x0008;
-constexpr uint16_t kFileSolid = 0x0010;
-constexpr uint16_t kFileDirectory = 0x00E0;
-constexpr uint16_t kFileLarge = 0x0100;
-constexpr uint16_t kFileUnicode = 0x0200;
-constexpr uint16_t kFileSalt = 0x0400;
-constexpr uint16_t kFileVersioned = 0x0800;
-constexpr uint16_t kFileExtTime = 0x1000;
-constexpr uint16_t kLongBlock = 0x8000;
-
-// End block flags.
-constexpr uint16_t kEndNextVolume = 0x0001;
-constexpr uint16_t kEndArchiveCrc = 0x0002;
-constexpr uint16_t kEndZeroTail = 0x0004;
-constexpr uint16_t kEndVolumeNumber = 0x0008;
-
-constexpr uint8_t kMethodStored = 0x30;
-constexpr uint8_t kHostWindows = 2;
 
 // "Vok!" 0x1A 0x07 0x00.
 Bytes signatureBytes();
@@ -94,37 +52,37 @@ Bytes encodeExtTimes(const ExtTimes& times);
 
 // File block (type 0x74) and service block (type 0x7A): the same layout.
 struct FileBlock {
-  uint8_t blockType = kFileBlock;
-  uint16_t flags = 0;  // kLongBlock and the bits of the fields present are added
+  uint8_t blockType = kBlockFile;
+  uint16_t flags = 0;  // kBlockHasData and the bits of the fields present are added
   uint64_t packedSize = 0;
   uint64_t unpackedSize = 0;
   uint8_t hostSystem = kHostWindows;
   uint32_t dataCrc = 0;
   uint32_t dosTime = 0;
-  uint8_t needVersion = 29;
+  uint8_t needVersion = kVersionLz;
   uint8_t packMethod = kMethodStored;
   uint32_t attributes = 0;
-  bool largeSizes = false;  // write packedHigh and unpackedHigh (implies kFileLarge)
+  bool largeSizes = false;  // write packedHigh and unpackedHigh (implies kFileLargeSizes)
   Bytes name;               // the name field exactly as stored (see the name helpers)
   std::optional<uint16_t> nameLength;  // written instead of name.size()
   Bytes extraData;          // service blocks: bytes between the name and the salt
   std::optional<std::array<uint8_t, 8>> salt;  // implies kFileSalt
-  std::optional<Bytes> extTimes;               // encoded times; implies kFileExtTime
+  std::optional<Bytes> extTimes;               // encoded times; implies kFileExtTimes
   Bytes trailing;           // more header bytes after the fields, e.g. an old-style comment
   Bytes data;               // packed data written after the header
   RawOverrides raw;
 };
 Bytes buildFileBlock(const FileBlock& block);
 
-// Name fields. The Unicode forms need kFileUnicode in the block's flags.
+// Name fields. The Unicode forms need kFileUnicodeName in the block's flags.
 Bytes utf8NameField(const std::u16string& name);
 Bytes compressedNameField(const Bytes& oemName, const std::u16string& name);
 
-// A block of any other type; with kLongBlock a dataSize field and the data follow.
+// A block of any other type; with kBlockHasData a dataSize field and the data follow.
 struct GenericBlock {
   uint8_t blockType = 0x7C;
   uint16_t flags = 0;
-  std::optional<uint32_t> dataSize;  // written instead of data.size() when kLongBlock is set
+  std::optional<uint32_t> dataSize;  // written instead of data.size() when kBlockHasData is set
   Bytes trailing;                    // more header bytes after dataSize
   Bytes data;
   RawOverrides raw;
@@ -135,7 +93,7 @@ struct EndBlock {
   uint16_t flags = 0;
   std::optional<uint32_t> archiveCrc;    // implies kEndArchiveCrc
   std::optional<uint16_t> volumeNumber;  // implies kEndVolumeNumber
-  bool zeroTail = false;                 // 7 zero bytes at the end; implies kEndZeroTail
+  bool zeroTail = false;                 // 7 zero bytes at the end; implies kEndReservedTail
   RawOverrides raw;
 };
 Bytes buildEndBlock(const EndBlock& block);

@@ -91,11 +91,11 @@ class Collector {
     e.accessed = info.accessed;
     if (info.folder) {
       // Read-only is left off folders: on extraction it would forbid creating their contents.
-      e.attributes = kAttrDirectory;
+      e.attributes = kAttributeFolder;
       entries_.push_back(e);
       return addContents(path, name + "/");
     }
-    e.attributes = kAttrArchive | (info.writable ? 0 : kAttrReadOnly);
+    e.attributes = kAttributeArchive | (info.writable ? 0 : kAttributeReadOnly);
     e.size = info.size;
     e.data = fileSource(path);
     entries_.push_back(e);

@@ -7,9 +7,9 @@
 namespace vokpack {
 
 // Rewrites name into the name of the next volume (AdvanceVolumeName). Both "/" and "\"
-// separate folders. Returns false when new naming finds no digit to count with (the
-// name then only had its extension replaced).
-bool AdvanceVolumeName(std::string& name, bool oldNaming);
+// separate folders. Returns false when new naming finds no number to count with, and for
+// a name too long for the reader.
+bool nextVolumeName(std::string& name, bool oldNaming);
 
 // The first volume of a new-naming set made from an output name: name.vok becomes
 // name.part1.vok (the number goes in front of the extension, "vok" when there is none).

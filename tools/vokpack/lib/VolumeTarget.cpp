@@ -102,7 +102,7 @@ WriterError volumeNames(const std::string& firstName, bool oldNaming, unsigned c
   names.assign(1, firstName);
   while (names.size() < count) {
     std::string next = names.back();
-    const bool counted = AdvanceVolumeName(next, oldNaming);
+    const bool counted = nextVolumeName(next, oldNaming);
     const size_t folder = fileNamePartOf(names.back());
     if (!counted || fileNamePartOf(next) != folder || next.compare(0, folder, names.back(), 0, folder) != 0)
       return WriterError::usage("the volume after " + names.back() +
