@@ -3,38 +3,29 @@
 #include <string.h>
 
 #include "archive/ArchiveReader.h"
+#include "base/TextCopy.h"
 #include "fsys/Encoding.h"
 #include "fsys/Path.h"
 #include "run/ExitStatus.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 
-namespace {
-
-void copyName(char* dest, const char* src) {
-  size_t n = strnlen(src, kNameSize - 1);
-  memcpy(dest, src, n);
-  dest[n] = 0;
-}
-
-}  // namespace
-
 // Opens the next volume into the reader; on the first failure also tries the old naming
 // of the current name, then asks the user until the volume opens or the user gives up.
 bool ArchiveReader::openNextVolume(char* name) {
   char current[kNameSize];
-  copyName(current, narrowName());
-  copyName(name, current);
+  copyText(current, kNameSize, narrowName());
+  copyText(name, kNameSize, current);
   AdvanceVolumeName(name, (mainHeader.blockFlags & kMainNewNaming) == 0);
   bool firstFailure = true;
   while (!openExisting(name, nullptr)) {
     if (firstFailure) {
       firstFailure = false;
       char alternative[kNameSize];
-      copyName(alternative, current);
+      copyText(alternative, kNameSize, current);
       AdvanceVolumeName(alternative, true);
       if (openExisting(alternative, nullptr)) {
-        copyName(name, alternative);
+        copyText(name, kNameSize, alternative);
         return true;
       }
     }
@@ -55,7 +46,7 @@ bool ArchiveReader::SwitchVolume(PackedStream* stream, char command) {
 
   char previous[kNameSize];
   wchar16 previousWide[kNameSize];
-  copyName(previous, narrowName());
+  copyText(previous, kNameSize, narrowName());
   wideCopy(previousWide, wideName(), kNameSize);
   int64_t savedPosition = position();
   closeFile();

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "archive/ArchiveReader.h"
+#include "base/TextCopy.h"
 #include "extract/DiskFile.h"
 #include "extract/Extractor.h"
 #include "extract/FileTimes.h"
@@ -19,12 +20,6 @@
 #include "ui/Text.h"
 
 namespace {
-
-void copyText(char* dest, const char* src) {
-  size_t n = strnlen(src, kNameSize - 1);
-  memcpy(dest, src, n);
-  dest[n] = 0;
-}
 
 // Joins prefix and entry name into a kNameSize buffer; false when it would not fit.
 bool joinName(char* dest, const char* prefix, const char* entry) {
@@ -123,13 +118,13 @@ bool Extractor::processFolder(ExtractOptions& options, const FileHeader& h, bool
 bool Extractor::nameEntry(ExtractOptions& options, FileHeader& h, char* entryName,
                           wchar16* wideEntry, bool* matched) {
   oemToAnsi(h.name, h.name, sizeof h.name);
-  copyText(entryName, h.name);
+  copyText(entryName, kNameSize, h.name);
   wideEntry[0] = 0;
   *matched = MatchEntry(options, h, nullptr, 4) != 0;
   if (h.blockFlags & kFileUnicodeName) {
     stripUnsafePrefix(h.unicodeName, wideEntry);
     char ansi[kNameSize];
-    if (wideToAnsi(wideEntry, ansi, sizeof ansi) && isCreatableName(ansi)) copyText(entryName, ansi);
+    if (wideToAnsi(wideEntry, ansi, sizeof ansi) && isCreatableName(ansi)) copyText(entryName, kNameSize, ansi);
   }
   stripUnsafePrefix(entryName, entryName);
   return true;

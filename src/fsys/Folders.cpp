@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "base/TextCopy.h"
 #include "extract/FileTimes.h"
 #include "fsys/Encoding.h"
 #include "fsys/Path.h"
@@ -20,15 +21,9 @@ constexpr bool kSlashIsFolderBoundary = true;
 
 bool isFolderBoundary(int c) { return c == '\\' || (kSlashIsFolderBoundary && c == '/'); }
 
-void copyText(char* dest, size_t destSize, const char* src, size_t count) {
-  if (count > destSize - 1) count = destSize - 1;
-  memmove(dest, src, count);
-  dest[count] = 0;
-}
-
 void appendText(char* dest, size_t destSize, const char* src) {
   const size_t used = strlen(dest);
-  copyText(dest + used, destSize - used, src, strlen(src));
+  copyText(dest + used, destSize - used, src);
 }
 
 bool wideSearch(const wchar16* wide) { return wide != nullptr && wide[0] != 0 && plat::useWideApi(); }
@@ -127,7 +122,7 @@ bool lookupEntry(const char* name, const wchar16* wide, FoundEntry* out) {
 
 void setScanMask(FolderScan* scan, const char* mask) {
   closeSearch(scan);
-  copyText(scan->mask, sizeof(scan->mask), mask, strlen(mask));
+  copyText(scan->mask, sizeof(scan->mask), mask);
   if (!ansiToWide(scan->mask, scan->wideMask, kNameSize)) scan->wideMask[0] = 0;
   scan->firstStep = true;
 }

@@ -4,20 +4,13 @@
 
 #include <string.h>
 
+#include "base/TextCopy.h"
 #include "platform/Platform.h"
 
 namespace {
 
 const char kRefusedChars[] = "?*<>|\"";
 const char kWildcardChars[] = "?*";
-
-// Bounded copy of count bytes of src (which may overlap dest) as a terminated text.
-void copyBounded(char* dest, size_t destSize, const char* src, size_t count) {
-  if (destSize == 0) return;
-  if (count > destSize - 1) count = destSize - 1;
-  memmove(dest, src, count);
-  dest[count] = 0;
-}
 
 template <class C>
 size_t textLength(const C* s) {
@@ -139,7 +132,7 @@ bool extensionIs(const char* name, const char* ext) {
 }
 
 void copyPathPart(const char* name, char* dest, size_t destSize) {
-  copyBounded(dest, destSize, name, static_cast<size_t>(nameStart(name) - name));
+  copyText(dest, destSize, name, static_cast<size_t>(nameStart(name) - name));
 }
 
 void cutNameOff(char* name) {
@@ -157,13 +150,13 @@ void rootOfPath(const char* name, char* dest, size_t destSize) {
   if (destSize == 0) return;
   if (hasDriveLetter(name)) {
     const char root[4] = {name[0], ':', '\\', 0};
-    copyBounded(dest, destSize, root, 3);
+    copyText(dest, destSize, root, 3);
   } else if (name[0] == '\\' && name[1] == '\\') {
     const char* rest = skipServerShare(name);
     if (rest != name) {
-      copyBounded(dest, destSize, name, static_cast<size_t>(rest - name));
+      copyText(dest, destSize, name, static_cast<size_t>(rest - name));
     } else if (strchr(name + 2, '\\') != nullptr) {
-      copyBounded(dest, destSize, name, strlen(name));  // "\\server\share": no separator after it
+      copyText(dest, destSize, name);  // "\\server\share": no separator after it
     } else {
       dest[0] = 0;
     }
@@ -175,9 +168,9 @@ void rootOfPath(const char* name, char* dest, size_t destSize) {
 void fullPathOf(const char* name, char* dest, size_t destSize) {
   char full[kNameSize];
   if (plat::fullPathName(name, full, sizeof(full))) {
-    copyBounded(dest, destSize, full, strlen(full));
+    copyText(dest, destSize, full);
   } else if (dest != name) {
-    copyBounded(dest, destSize, name, strlen(name));
+    copyText(dest, destSize, name);
   }
 }
 

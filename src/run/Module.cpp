@@ -5,6 +5,7 @@
 
 #include "archive/ArchiveReader.h"
 #include "archive/Comment.h"
+#include "base/TextCopy.h"
 #include "crypt/Crc32.h"
 #include "extract/Extractor.h"
 #include "fsys/Encoding.h"
@@ -20,12 +21,6 @@
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-void copyBounded(char* dest, const char* src, size_t size) {
-  size_t n = strnlen(src, size - 1);
-  memcpy(dest, src, n);
-  dest[n] = 0;
-}
 
 // Finds the first silent switch outside double quotes: "/s" anywhere, "-s" at the start
 // or after a blank, followed by the end of the text or a blank.
@@ -68,7 +63,7 @@ void ScanCommandLine(const char* commandLine) {
   }
   while (*p && !isBlank(*p) && *p != '/') p++;
   if (*p == 0) return;
-  copyBounded(tail, p, kNameSize);
+  copyText(tail, kNameSize, p);
   if (hasSilentSwitch(tail)) {
     SfxSettings().silentLevel = 1;
     SfxSettings().silentFromCommandLine = true;

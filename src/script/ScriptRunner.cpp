@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "base/ByteArray.h"
+#include "base/TextCopy.h"
 #include "fsys/Path.h"
 #include "platform/Platform.h"
 #include "script/ScriptActions.h"
@@ -76,22 +77,15 @@ void appendDialogText(const ScriptLine& line) {
   free(block);
 }
 
-void copyBounded(char* dest, const char* src, size_t size) {
-  size_t n = strlen(src);
-  if (n >= size) n = size - 1;
-  memcpy(dest, src, n);
-  dest[n] = 0;
-}
-
 // The default destination: ".\rest" is relative, a leading separator or a drive is
 // taken as written, anything else lies below the program-files folder.
 void computePath(const char* value, ScriptHost* host) {
   const char* text = value[0] == '"' ? value + 1 : value;
   char path[kNameSize];
   if (text[0] == '.' && isSeparator(text[1])) {
-    copyBounded(path, text + 2, sizeof path);
+    copyText(path, sizeof path, text + 2);
   } else if (isSeparator(text[0]) || (text[0] != 0 && text[1] == ':')) {
-    copyBounded(path, text, sizeof path);
+    copyText(path, sizeof path, text);
   } else {
     char base[kNameSize];
     plat::programFilesFolder(base, sizeof base);
@@ -100,15 +94,15 @@ void computePath(const char* value, ScriptHost* host) {
       base[n++] = '\\';
       base[n] = 0;
     }
-    copyBounded(path, base, sizeof path);
+    copyText(path, sizeof path, base);
     n = strlen(path);
-    copyBounded(path + n, text, sizeof path - n);
+    copyText(path + n, sizeof path - n, text);
   }
   const size_t length = strlen(path);
   if (length > 0 && path[length - 1] == '"') path[length - 1] = 0;
 
   SfxSettingsData& settings = SfxSettings();
-  copyBounded(settings.scriptDestination, path, sizeof settings.scriptDestination);
+  copyText(settings.scriptDestination, sizeof settings.scriptDestination, path);
   LoadSavedDestination(path);
   if (host == nullptr) return;
   host->setDestination(path);

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/TextCopy.h"
 #include "fsys/Folders.h"
 #include "fsys/Path.h"
 #include "platform/Platform.h"
@@ -22,12 +23,6 @@ int locationOf(const char* field) {
   return plat::kFolderDesktop;
 }
 
-void copyBounded(char* dest, const char* src, size_t length, size_t size) {
-  if (length >= size) length = size - 1;
-  memcpy(dest, src, length);
-  dest[length] = 0;
-}
-
 // The target and its arguments: a quoted target, an existing name, or the longest
 // existing name before a blank (or a switch) followed by its arguments.
 void splitTarget(const char* field, char* target, char* arguments) {
@@ -35,14 +30,14 @@ void splitTarget(const char* field, char* target, char* arguments) {
   if (field[0] == '"') {
     const char* close = strchr(field + 1, '"');
     if (close == nullptr) {
-      copyBounded(target, field + 1, strlen(field + 1), kNameSize);
+      copyText(target, kNameSize, field + 1);
       return;
     }
-    copyBounded(target, field + 1, static_cast<size_t>(close - field - 1), kNameSize);
-    copyBounded(arguments, close + 1, strlen(close + 1), kScriptBufferSize);
+    copyText(target, kNameSize, field + 1, static_cast<size_t>(close - field - 1));
+    copyText(arguments, kScriptBufferSize, close + 1);
     return;
   }
-  copyBounded(target, field, strlen(field), kNameSize);
+  copyText(target, kNameSize, field);
   if (exists(field)) return;
   char prefix[kNameSize];
   for (const char* p = field; *p != 0; p++) {
@@ -50,13 +45,13 @@ void splitTarget(const char* field, char* target, char* arguments) {
     if (*p != ' ' && !atSwitch) continue;
     const size_t length = static_cast<size_t>(p - field);
     if (length == 0 || length >= sizeof prefix) continue;
-    copyBounded(prefix, field, length, sizeof prefix);
+    copyText(prefix, sizeof prefix, field, length);
     if (!exists(prefix)) continue;
-    copyBounded(target, prefix, length, kNameSize);
+    copyText(target, kNameSize, prefix, length);
     const char* rest = p;
     if (*rest == ' ')
       while (*rest == ' ') rest++;
-    copyBounded(arguments, rest, strlen(rest), kScriptBufferSize);
+    copyText(arguments, kScriptBufferSize, rest);
   }
 }
 
@@ -92,14 +87,14 @@ void ShortcutCommand(char fields[6][kScriptBufferSize]) {
   makeParents(link, nullptr, true);
 
   char workFolder[kNameSize];
-  copyBounded(workFolder, full, strlen(full), sizeof workFolder);
+  copyText(workFolder, sizeof workFolder, full);
   cutNameOff(workFolder);
   char icon[kNameSize];
   // An icon that was extracted is named by its full path: the link is used elsewhere.
   if (fields[5][0] != 0 && exists(fields[5]))
     fullPathOf(fields[5], icon, sizeof icon);
   else
-    copyBounded(icon, fields[5], strlen(fields[5]), sizeof icon);
+    copyText(icon, sizeof icon, fields[5]);
 
   plat::ShortcutRequest request;
   request.target = full;

@@ -3,23 +3,12 @@
 
 #include <string.h>
 
+#include "base/TextCopy.h"
 #include "platform/Platform.h"
 #include "run/RunState.h"
 #include "script/SfxSettings.h"
 #include "ui/Text.h"
 #include "ui/UserInterface.h"
-
-namespace {
-
-void copyText(char* dest, size_t destSize, const char* src) {
-  if (destSize == 0) return;
-  size_t n = strlen(src);
-  if (n >= destSize) n = destSize - 1;
-  memcpy(dest, src, n);
-  dest[n] = 0;
-}
-
-}  // namespace
 
 bool AskPassword(PasswordKind, const char* name, char* password, size_t capacity) {
   char* remembered = Process().runPassword;

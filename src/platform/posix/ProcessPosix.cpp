@@ -8,18 +8,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "base/TextCopy.h"
 #include "platform/Platform.h"
 #include "platform/posix/PosixCommon.h"
 
 namespace plat {
 namespace {
-
-bool copyText(const char* src, char* dest, size_t destSize) {
-  size_t len = strlen(src);
-  if (destSize == 0 || len >= destSize) return false;
-  memcpy(dest, src, len + 1);
-  return true;
-}
 
 // Reads a whole (small, unseekable) file into a heap block; the size goes to *size.
 char* readWholeFile(const char* path, size_t* size) {
@@ -101,7 +95,7 @@ bool moduleFileName(char* dest, size_t destSize) {
 
 bool getEnv(const char* name, char* dest, size_t destSize) {
   const char* value = getenv(name);
-  return value != nullptr && copyText(value, dest, destSize);
+  return value != nullptr && copyText(dest, destSize, value);
 }
 
 bool setEnv(const char* name, const char* value) {

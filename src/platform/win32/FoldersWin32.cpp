@@ -2,6 +2,7 @@
 // searches with FindFirstFile/FindNextFile on the narrow or the wide path.
 #include <string.h>
 
+#include "base/TextCopy.h"
 #include "platform/win32/Win32Api.h"
 
 namespace plat {
@@ -34,15 +35,6 @@ struct SearchRecord {
   bool wide;
 };
 
-// Copies a name the system returned in a fixed field, bounded by both field sizes.
-template <size_t kSrcSize, size_t kDestSize>
-static void copyNarrow(char (&dest)[kDestSize], const char (&src)[kSrcSize]) {
-  const size_t limit = kSrcSize < kDestSize - 1 ? kSrcSize : kDestSize - 1;
-  const size_t n = strnlen(src, limit);
-  memcpy(dest, src, n);
-  dest[n] = 0;
-}
-
 static void toAnsiOrEmpty(const wchar_t* src, char* dest, size_t destSize) {
   wideToAnsi(reinterpret_cast<const wchar16*>(src), dest, destSize);  // empty on failure
 }
@@ -67,9 +59,10 @@ static void fill(const WIN32_FIND_DATAW& found, FindData* out) {
 }
 
 static void fill(const WIN32_FIND_DATAA& found, FindData* out) {
-  copyNarrow(out->name, found.cFileName);
+  copyText(out->name, sizeof out->name, found.cFileName, sizeof found.cFileName);
   out->wideName[0] = 0;
-  copyNarrow(out->shortName, found.cAlternateFileName);
+  copyText(out->shortName, sizeof out->shortName, found.cAlternateFileName,
+           sizeof found.cAlternateFileName);
   fillCommon(found, out);
 }
 

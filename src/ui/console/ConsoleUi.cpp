@@ -1,6 +1,7 @@
 // The prompts of the terminal front end and its message lines.
 #include "ui/console/ConsoleUi.h"
 
+#include "base/TextCopy.h"
 #include "script/SfxSettings.h"
 
 #include <stdio.h>
@@ -57,16 +58,9 @@ void cutUtf8(char* text, size_t limit) {
   text[end] = 0;
 }
 
-void copyBounded(char* dest, size_t destSize, const char* src) {
-  size_t n = strlen(src);
-  if (n >= destSize) n = destSize - 1;
-  memcpy(dest, src, n);
-  dest[n] = 0;
-}
-
 // A name as the user knows it on this system: the module builds names with backslashes.
 void nativeName(const char* name, char* out, size_t capacity) {
-  copyBounded(out, capacity, name);
+  copyText(out, capacity, name);
   for (char* p = out; *p; ++p)
     if (*p == '\\') *p = '/';
 }
@@ -93,7 +87,7 @@ bool ConsoleUi::promptNextVolume(char* name) {
   char answer[kNameSize];
   if (!io_.readAnswer(answer, sizeof answer)) return false;
   if (strcasecmp(answer, "q") == 0) return false;
-  if (answer[0] != 0) copyBounded(name, kNameSize, answer);
+  if (answer[0] != 0) copyText(name, kNameSize, answer);
   return true;
 }
 
@@ -126,7 +120,7 @@ bool ConsoleUi::promptRename(char* name) {
   if (!io_.readAnswer(answer, sizeof answer)) return false;
   if (answer[0] == 0) return false;
   cutUtf8(answer, kRenameLength);
-  copyBounded(name, kRenameLength + 1, answer);
+  copyText(name, kRenameLength + 1, answer);
   return true;
 }
 
@@ -184,6 +178,6 @@ bool ConsoleUi::promptDestination(char* folder) {
   io_.print("Destination folder [%s]: ", folder);
   char answer[kNameSize];
   if (!io_.readAnswer(answer, sizeof answer)) return false;
-  if (answer[0] != 0) copyBounded(folder, kNameSize, answer);
+  if (answer[0] != 0) copyText(folder, kNameSize, answer);
   return true;
 }
