@@ -6,7 +6,7 @@
 
 #include "base/Types.h"
 #include "ui/Text.h"
-#include "ui/win32/DialogHook.h"
+#include "ui/win32/EditDialog.h"
 #include "ui/win32/FrontEndState.h"
 #include "ui/win32/PromptDialogs.h"
 #include "ui/win32/ResourceIds.h"
@@ -69,50 +69,21 @@ bool ChooseVolumeFile(HWND owner, const char* title, char* name, const char* pat
   return GetOpenFileNameA(&request) != FALSE;
 }
 
-INT_PTR onInitDialog(HWND dialog, LPARAM data) {
-  SetDialogData(dialog, data);
-  SetDlgItemTextA(dialog, IDC_VOLUME_NAME, reinterpret_cast<const char*>(data));
-  return TRUE;
-}
-
-void onBrowse(HWND dialog) {
-  char* name = DialogData<char>(dialog);
+void onBrowse(HWND dialog, EditDialog& request) {
   char pattern[kNameSize];
-  lstrcpynA(pattern, namePart(name), sizeof pattern);
-  if (ChooseVolumeFile(dialog, LoadText(kTextNextVolume), name, pattern))
-    SetDlgItemTextA(dialog, IDC_VOLUME_NAME, name);
-}
-
-INT_PTR onCommand(HWND dialog, int id) {
-  switch (id) {
-    case IDOK:
-      GetDlgItemTextA(dialog, IDC_VOLUME_NAME, DialogData<char>(dialog), kNameSize);
-      EndDialog(dialog, 1);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
-    case IDC_VOLUME_BROWSE:
-      onBrowse(dialog);
-      return TRUE;
-  }
-  return FALSE;
-}
-
-INT_PTR CALLBACK nextVolumeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  DialogHook(dialog, message, wParam, lParam, "ASKNEXTVOL");
-  switch (message) {
-    case WM_INITDIALOG:
-      return onInitDialog(dialog, lParam);
-    case WM_COMMAND:
-      return onCommand(dialog, LOWORD(wParam));
-  }
-  return FALSE;
+  lstrcpynA(pattern, namePart(request.text), sizeof pattern);
+  if (ChooseVolumeFile(dialog, LoadText(kTextNextVolume), request.text, pattern))
+    SetDlgItemTextA(dialog, IDC_VOLUME_NAME, request.text);
 }
 
 }  // namespace
 
 bool RunNextVolumeDialog(HWND owner, char* name) {
-  return DialogBoxParamA(UiState().instance, "ASKNEXTVOL", owner, nextVolumeProc,
-                         reinterpret_cast<LPARAM>(name)) == 1;
+  EditDialog request = {"ASKNEXTVOL"};
+  request.fieldId = IDC_VOLUME_NAME;
+  request.text = name;
+  request.capacity = kNameSize;
+  request.extraButtonId = IDC_VOLUME_BROWSE;
+  request.onExtraButton = onBrowse;
+  return RunEditDialog(owner, request);
 }
