@@ -140,7 +140,7 @@ bool Extractor::openOutput(ExtractOptions& options, const FileHeader& h, DiskFil
   SetCode(ExitCreateFailed);
   ReportCreateError(outName);
   if (isCreatableName(outName)) return false;
-  ReportError("%s", LoadText(1110));
+  ReportError("%s", LoadText(kTextNameNotCreatable));
   replaceBadChars(outName, true);
   makeParents(outName, nullptr, true);
   outWideName[0] = 0;
@@ -242,7 +242,7 @@ bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
   if (!extractIt) goto done;
   if (!decodeOnly) {
     if (out.isStreamDevice()) {
-      ReportError("%s", LoadText(1030));
+      ReportError("%s", LoadText(kTextOutputIsDevice));
       ReportWriteError(outName);
     }
     filesExtracted++;

@@ -18,7 +18,7 @@ bool pollStarted = false;
 uint32_t pollStartTick = 0;
 
 // Errors are shown unless the run was cancelled; the last-error value survives.
-void reportById(int textId, const char* name) {
+void reportById(TextId textId, const char* name) {
   uint32_t savedError = plat::lastError();
   ReportError(LoadText(textId), name);
   plat::setLastError(savedError);

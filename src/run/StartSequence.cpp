@@ -21,7 +21,7 @@ void buildHelpText(char* out, size_t capacity) {
   size_t used = 0;
   out[0] = 0;
   for (int id = kTextHelpFirst; id <= kTextHelpLast; id++) {
-    const char* part = LoadText(id);
+    const char* part = LoadText(static_cast<TextId>(id));
     const size_t n = strlen(part);
     if (used + 1 + n + 1 > capacity) break;
     out[used++] = ' ';
@@ -49,7 +49,7 @@ void showStartText(StartPresenter& presenter) {
   settings.dialogText = nullptr;
 }
 
-int summaryTextId(int32_t code) {
+TextId summaryTextId(int32_t code) {
   if (code == ExitCreateFailed) return kTextCannotCreateSummary;
   if (code == ExitBadData) return kTextCorruptSummary;
   return kTextErrorsSummary;

@@ -11,14 +11,16 @@
 namespace {
 
 struct TextEntry {
-  int id;
+  TextId id;
   const char* text;
 };
 
 const TextEntry kTexts[] = {
-#define VOK_TEXT(id, text) {id, text},
+#define VOK_TEXT(id, name, text) {kText##name, text},
+#define VOK_TEXT_ID(id, name)
 #include "ui/StringTable.def"
 #undef VOK_TEXT
+#undef VOK_TEXT_ID
 };
 
 constexpr int kTextBuffers = 8;
@@ -32,13 +34,13 @@ void appendFormatted(bool isError, const char* format, va_list args) {
 
 }  // namespace
 
-const char* BuiltinText(int id) {
+const char* BuiltinText(TextId id) {
   for (const TextEntry& e : kTexts)
     if (e.id == id) return e.text;
   return "";
 }
 
-const char* LoadText(int id) {
+const char* LoadText(TextId id) {
   static char buffers[kTextBuffers][kTextBufferSize];
   static int next = 0;
   next = (next + 1) % kTextBuffers;
