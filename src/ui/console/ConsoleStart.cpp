@@ -2,9 +2,9 @@
 // asks for them; Ctrl+C cancels for as long as the start step lasts.
 #include "ui/console/ConsoleStart.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 
+#include "base/TextCopy.h"
 #include "platform/Platform.h"
 #include "ui/CommentText.h"
 #include "ui/Text.h"
@@ -14,7 +14,7 @@ namespace {
 
 // The terminal shows and takes names with the system's own separator.
 void nativeSeparators(const char* name, char* out) {
-  snprintf(out, kNameSize, "%s", name);
+  copyText(out, kNameSize, name);
   for (char* p = out; *p != 0; p++)
     if (*p == '\\') *p = '/';
 }
@@ -22,11 +22,11 @@ void nativeSeparators(const char* name, char* out) {
 }  // namespace
 
 void ConsoleScriptHost::setTitle(const char* title) {
-  snprintf(title_, sizeof title_, "%s", title);
+  copyText(title_, sizeof title_, title);
 }
 
 void ConsoleScriptHost::setDestination(const char* folder) {
-  snprintf(destination_, sizeof destination_, "%s", folder);
+  copyText(destination_, sizeof destination_, folder);
 }
 
 bool ConsoleScriptHost::askYesNo(const char* question, const char* title) {
