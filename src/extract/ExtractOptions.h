@@ -1,5 +1,6 @@
 // The options of one extraction run. This program always extracts with full paths ("X"),
-// every file ("*"), from its own file, restoring security descriptors.
+// every file ("*"), from its own file, restoring security descriptors. The archive tool
+// also tests ("T": decode and check, create nothing) and extracts below a destination.
 #pragma once
 
 #include "base/Types.h"

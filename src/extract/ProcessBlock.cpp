@@ -189,6 +189,7 @@ void Extractor::verifyEntry(const FileHeader& h, const char* entryName, DiskFile
     SetCode(ExitBadData);
     return;
   }
+  if (testOnly) return;  // nothing was written: no file to finish
   out.applyTimes(&h.modified, nullptr, nullptr);
   out.closeFile();
   out.applyAttributes(h.attributes);
@@ -197,6 +198,8 @@ void Extractor::verifyEntry(const FileHeader& h, const char* entryName, DiskFile
 
 bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
   FileHeader& h = archive.fileHeader;
+  // The test command ('T') decodes and checks every file but creates nothing.
+  const bool testing = options.command == 'T';
   previousDone = false;
   if (signatureSeen) return false;
 
@@ -228,7 +231,11 @@ bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
   }
   if (!joinName(outName, options.destination, entryName)) outName[0] = 0;
   outWideName[0] = 0;
-  if (wideEntry[0] && !joinWide(outWideName, options.wideDestination, wideEntry)) outWideName[0] = 0;
+  // Without a wide form of a destination the wide name would lead outside it: the narrow
+  // name, which carries the destination, is used alone then.
+  if (wideEntry[0] && (options.destination[0] == 0 || options.wideDestination[0] != 0) &&
+      !joinWide(outWideName, options.wideDestination, wideEntry))
+    outWideName[0] = 0;
 
   extractIt = !decodeOnly && (h.blockFlags & kFileContinuedFromPrevious) == 0;
   if (h.needVersion != kVersionLz && h.needVersion != kVersionLzNewKeys && h.packMethod != kMethodStored) {
@@ -236,11 +243,16 @@ bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
     extractIt = false;
     SetCode(ExitWarning);
   }
-  if (h.isFolder()) return processFolder(options, h, extractIt);
-  if (extractIt && !openOutput(options, h, out)) extractIt = false;
+  if (h.isFolder()) {
+    if (!testing) return processFolder(options, h, extractIt);
+    if (extractIt) filesExtracted++;
+    return true;
+  }
+  if (extractIt && !testing && !openOutput(options, h, out)) extractIt = false;
   if (!extractIt && archive.isSolid) decodeOnly = writeNothing = extractIt = true;
   if (!extractIt) goto done;
-  if (!decodeOnly) {
+  if (testing) writeNothing = true;
+  if (!decodeOnly && !testing) {
     if (out.isStreamDevice()) {
       ReportError("%s", LoadText(kTextOutputIsDevice));
       ReportWriteError(outName);
@@ -248,6 +260,7 @@ bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
     filesExtracted++;
   }
   decodeEntry(archive, h, writeNothing, decodeOnly, out);
+  if (testing && !decodeOnly) filesExtracted++;
   if (!decodeOnly) verifyEntry(h, entryName, out);
 
 done:

@@ -11,6 +11,7 @@
 #include "fsys/Encoding.h"
 #include "fsys/Folders.h"
 #include "platform/Platform.h"
+#include "run/CommandSwitches.h"
 #include "run/Entry.h"
 #include "run/ExitStatus.h"
 #include "run/RunState.h"
@@ -68,6 +69,7 @@ void ScanCommandLine(const char* commandLine) {
     SfxSettings().silentLevel = 1;
     SfxSettings().silentFromCommandLine = true;
   }
+  ScanCommandSwitches(tail);
   const char* q = tail;
   while (isBlank(*q)) q++;
   if (*q == 0) tail[0] = 0;

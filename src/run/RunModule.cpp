@@ -13,10 +13,14 @@
 #include "script/SfxSettings.h"
 #include "script/StartPresenter.h"
 #include "ui/FrontEnd.h"
+#include "ui/MessageLog.h"
 
 void RunModule() {
   buildLeadByteTable();
   ScanCommandLine(plat::commandLine());
+  // Opened before the destination becomes the current folder, so a relative name means
+  // what it meant where the program was started.
+  OpenMessageLog(SfxSettings().logFile);
   ProcessState& process = Process();
   plat::moduleFileName(process.moduleFileName, sizeof process.moduleFileName);
   plat::setEnv("sfxname", process.moduleFileName);

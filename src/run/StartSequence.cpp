@@ -77,6 +77,8 @@ StartNext StartSequence::open(StartPresenter& presenter) {
     }
     RunScript(&host, comment.text, PhaseTempFolder);  // its start question may end the run
   }
+  // The command line's folder wins over the script's Path and a remembered folder.
+  if (const char* chosen = CommandLineDestination()) host.setDestination(chosen);
   // In temporary mode the folder is not the user's to choose.
   presenter.lockDestination(settings.silentLevel == 2 || settings.tempMode, settings.tempMode);
   if (Process().runState != kRunActive) return StartNext::kStop;

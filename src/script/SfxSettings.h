@@ -12,6 +12,9 @@ struct SfxSettingsData {
   bool keepTempFolder = false;
   bool savePathEnabled = false;
   char scriptDestination[kNameSize] = {};
+  // From the command line: /d= (wins over the script's Path) and /log=; empty when absent.
+  char commandDestination[kNameSize] = {};
+  char logFile[kNameSize] = {};
   char* dialogText = nullptr;
   char* licenseText = nullptr;
 };
@@ -20,3 +23,7 @@ constexpr const char* kTempFolderPrefix = "VokSFX";
 
 // The one instance, alive from start to exit.
 SfxSettingsData& SfxSettings();
+
+// The destination the command line asks for, or null. A temporary-mode run keeps its own
+// folder: that folder is removed at the end, which must never hit the user's choice.
+const char* CommandLineDestination();

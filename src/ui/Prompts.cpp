@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "run/RunState.h"
 #include "script/SfxSettings.h"
+#include "ui/MessageLog.h"
 #include "ui/Text.h"
 #include "ui/UserInterface.h"
 
@@ -99,7 +100,10 @@ void ShowProgress(uint64_t total, uint64_t done, uint64_t, uint64_t) {
   activeUi().pumpOneMessage();
 }
 
-void ReportInfo(const char* text) { activeUi().appendMessage(false, text); }
+void ReportInfo(const char* text) {
+  LogMessageLine(text);
+  activeUi().appendMessage(false, text);
+}
 
 void PumpOneMessage() { activeUi().pumpOneMessage(); }
 

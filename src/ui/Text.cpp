@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "run/RunState.h"
+#include "ui/MessageLog.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -29,6 +30,7 @@ constexpr int kTextBufferSize = 256;
 void appendFormatted(bool isError, const char* format, va_list args) {
   char line[kNameSize];
   vsnprintf(line, sizeof line, format, args);
+  LogMessageLine(line);
   activeUi().appendMessage(isError, line);
 }
 

@@ -17,6 +17,7 @@
 
 #include "ArchiveWriter.h"
 #include "Encryption.h"
+#include "InspectCommands.h"
 #include "InstallerGlue.h"
 #include "PasswordInput.h"
 #include "SourceTree.h"
@@ -36,6 +37,7 @@ const char kHelp[] =
     "Usage:\n"
     "  vokpack create [options] -o OUT.vok PATH...\n"
     "  vokpack sfx --sfx MODULE [--texts FILE] [options] -o SETUP PATH...\n"
+    "  vokpack list|test|extract ... ARCHIVE   (see Reading archives below)\n"
     "\n"
     "Makes an archive (create) or an installer (sfx: the module, an optional block of\n"
     "replacement texts and the archive in one file) from files and folders. Folders are\n"
@@ -82,10 +84,25 @@ const char kHelp[] =
     "                           before the password is known)\n"
     "      --format-version N   29 (default) or 36: the version written into entries and\n"
     "                           encrypted headers; it selects the key derivation\n"
+    "      --salt-seed SEED     derive the salts from SEED instead of the random source,\n"
+    "                           for reproducible encrypted output; the same seed and\n"
+    "                           password give the same keys, so use one seed per release\n"
     "  -q, --quiet              no summary line\n"
     "  -h, --help               this text\n"
     "\n"
-    "Exit codes: 0 done, 1 usage error, 2 input/output error.\n";
+    "Reproducible output: the same files, options and file times give the same bytes,\n"
+    "wherever and whenever vokpack runs. Folders are stored in name order (byte order\n"
+    "of the names), after the paths given, in the order given. With SOURCE_DATE_EPOCH\n"
+    "set (seconds since 1970), times later than it are stored as that time, the\n"
+    "comment's time included. Times are stored as local times: build with the same TZ\n"
+    "(TZ=UTC) on every machine. Encrypted output needs --salt-seed as well.\n"
+    "\n"
+    "Exit codes of create and sfx: 0 done, 1 usage error, 2 input/output error.\n";
+
+void printHelp() {
+  fputs(kHelp, stdout);
+  fputs(kInspectHelp, stdout);
+}
 
 enum class PasswordFrom { kNone, kCommandLine, kFile, kEnvironment, kTerminal };
 
@@ -144,13 +161,13 @@ WriterError readFile(const std::string& name, Bytes& out) {
 
 enum LongOnly { kSfx = 256, kTexts, kSolid, kVolumeSize, kNewNaming, kOldNaming, kUnicode, kTimes, kComment,
                 kCommentUnicode, kExclude, kPassword, kPasswordFile, kPasswordEnv, kAskPassword,
-                kEncryptHeaders, kEncryptComment, kFormatVersion, kPpm, kPpmOrder, kPpmMemory, kFilter };
+                kEncryptHeaders, kEncryptComment, kFormatVersion, kPpm, kPpmOrder, kPpmMemory, kFilter, kSaltSeed };
 
 int parse(int argc, char** argv, Settings& s) {
   if (argc < 2) return usageError("no command given");
   s.command = argv[1];
   if (s.command == "-h" || s.command == "--help" || s.command == "help") {
-    fputs(kHelp, stdout);
+    printHelp();
     exit(kExitOk);
   }
   if (s.command != "create" && s.command != "sfx") return usageError("unknown command: " + s.command);
@@ -172,6 +189,7 @@ int parse(int argc, char** argv, Settings& s) {
       {"encrypt-headers", no_argument, nullptr, kEncryptHeaders},
       {"encrypt-comment", no_argument, nullptr, kEncryptComment},
       {"format-version", required_argument, nullptr, kFormatVersion},
+      {"salt-seed", required_argument, nullptr, kSaltSeed},
       {"exclude", required_argument, nullptr, kExclude}, {"quiet", no_argument, nullptr, 'q'},
       {"help", no_argument, nullptr, 'h'},              {"method", required_argument, nullptr, 'm'},              {nullptr, 0, nullptr, 0}};
   optind = 2;
@@ -185,7 +203,7 @@ int parse(int argc, char** argv, Settings& s) {
         if (arg.size() != 1 || arg[0] < '0' || arg[0] > '5') return usageError("--method takes 0 to 5, not " + arg);
         s.writer.level = arg[0] - '0';
         break;
-      case 'h': fputs(kHelp, stdout); exit(kExitOk);
+      case 'h': printHelp(); exit(kExitOk);
       case kSfx: s.module = arg; break;
       case kTexts: s.texts = arg; break;
       case kSolid: s.writer.solid = true; break;
@@ -228,6 +246,10 @@ int parse(int argc, char** argv, Settings& s) {
         break;
       case kEncryptHeaders: s.writer.encryptHeaders = true; break;
       case kEncryptComment: s.writer.encryptComment = true; break;
+      case kSaltSeed:
+        if (arg.empty()) return usageError("--salt-seed needs a non-empty seed");
+        s.writer.saltSeed = arg;
+        break;
       case kFormatVersion:
         if (arg != "29" && arg != "36") return usageError("--format-version takes 29 or 36, not " + arg);
         s.writer.needVersion = uint8_t(atoi(arg.c_str()));
@@ -341,7 +363,7 @@ int run(Settings& s) {
     Comment comment;
     comment.text.assign(text.begin(), text.end());
     comment.unicode = s.commentUnicode;
-    comment.time = localTimeOf(time(nullptr), 0);
+    comment.time = storedTimeOf(time(nullptr), 0);
     writer.setComment(comment);
   }
   std::vector<Entry> entries;
@@ -369,6 +391,7 @@ int run(Settings& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && isInspectCommand(argv[1])) return runInspectCommand(argc, argv);
   Settings settings;
   if (int code = parse(argc, argv, settings)) return code;
   return run(settings);

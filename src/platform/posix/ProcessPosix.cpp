@@ -43,12 +43,15 @@ char* readWholeFile(const char* path, size_t* size) {
 }
 
 // Arguments separated by zero bytes, joined with blanks; the program path, an argument with
-// a blank and an empty one go in double quotes, as a Windows command line would carry them.
+// a blank or an inner slash and an empty one go in double quotes, as a Windows command
+// line would carry them.
 char* buildCommandLine() {
   size_t size = 0;
   char* args = readWholeFile("/proc/self/cmdline", &size);
   if (args == nullptr) return nullptr;
-  char* line = static_cast<char*>(malloc(size * 2 + 3));
+  // Each argument of n bytes (n + 1 with its zero) becomes at most n + 3: a blank and two
+  // quotes. An empty argument thus takes three bytes for its one.
+  char* line = static_cast<char*>(malloc(size * 3 + 1));
   if (line == nullptr) {
     free(args);
     return nullptr;
@@ -57,9 +60,13 @@ char* buildCommandLine() {
   for (size_t start = 0; start < size;) {
     size_t len = strnlen(args + start, size - start);
     // The program path is always quoted: unquoted, its slashes would start the switch
-    // part of the line (commandTail) inside the path.
-    bool quote = start == 0 || len == 0 || memchr(args + start, ' ', len) != nullptr ||
-                 memchr(args + start, '\t', len) != nullptr;
+    // part of the line (commandTail) inside the path. So is every argument with a slash
+    // past its first character (a path such as -d's /opt/s, or /d=/opt/s), since the
+    // silent-switch scan takes a "/s" anywhere outside quotes for the switch; "/s" itself
+    // stays unquoted.
+    const char* arg = args + start;
+    bool quote = start == 0 || len == 0 || memchr(arg, ' ', len) != nullptr ||
+                 memchr(arg, '\t', len) != nullptr || (len > 1 && memchr(arg + 1, '/', len - 1) != nullptr);
     if (out > 0) line[out++] = ' ';
     if (quote) line[out++] = '"';
     memcpy(line + out, args + start, len);

@@ -2,8 +2,11 @@
 // both the front end and the start window's presenter.
 #include "ui/console/ConsoleFrontEnd.h"
 
+#include "platform/Platform.h"
+#include "run/RunState.h"
 #include "script/ScriptActions.h"
 #include "script/SfxSettings.h"
+#include "ui/console/ConsoleUsage.h"
 
 namespace {
 
@@ -15,6 +18,7 @@ ConsoleFrontEnd& theFrontEnd() {
 }  // namespace
 
 void ConsoleFrontEnd::initialize() {
+  if (ShowUsageIfAsked(Process().commandTail)) plat::exitProcess(0);
   io_.openStandard();
   setActiveUi(this);
 }

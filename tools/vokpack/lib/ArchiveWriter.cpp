@@ -155,7 +155,8 @@ struct ArchiveWriter::Item {
   }
 };
 
-ArchiveWriter::ArchiveWriter(WriterOptions options) : options_(std::move(options)) {}
+ArchiveWriter::ArchiveWriter(WriterOptions options)
+    : options_(std::move(options)), salts_(options_.saltSeed) {}
 
 ArchiveWriter::~ArchiveWriter() {
   if (!options_.password.empty()) secureWipe(&options_.password[0], options_.password.size());
@@ -208,8 +209,8 @@ WriterError ArchiveWriter::makeItems(std::vector<Item>& items) const {
 // One write: the current volume, its budget and the running part.
 class ArchiveWriter::Run {
  public:
-  Run(const WriterOptions& options, VolumeTarget& target)
-      : options_(options), target_(target), buffer_(kCopyBuffer) {}
+  Run(const WriterOptions& options, SaltSource& salts, VolumeTarget& target)
+      : options_(options), salts_(salts), target_(target), buffer_(kCopyBuffer) {}
 
   WriterError start() { return openVolume(); }
 
@@ -287,7 +288,7 @@ class ArchiveWriter::Run {
   };
   WriterError newSeal(Seal& seal) const {
     if (!options_.encryptHeaders) return {};
-    if (WriterError e = freshSalt(seal.salt)) return e;
+    if (WriterError e = salts_.next(seal.salt)) return e;
     seal.key = keyFor(options_.password, seal.salt, options_.needVersion >= kVersionLzNewKeys);
     return {};
   }
@@ -361,6 +362,7 @@ class ArchiveWriter::Run {
   }
 
   const WriterOptions& options_;
+  SaltSource& salts_;
   VolumeTarget& target_;
   std::unique_ptr<VolumeSink> sink_;
   unsigned index_ = 0;
@@ -402,7 +404,7 @@ WriterError ArchiveWriter::encrypt(Item& item) const {
   if (options_.password.empty() || (item.header.flags & kFileFolder) == kFileFolder) return {};
   if (isComment && !options_.encryptComment) return {};
   Salt salt;
-  if (WriterError e = freshSalt(salt)) return e;
+  if (WriterError e = salts_.next(salt)) return e;
   item.header.flags |= kFileEncrypted;
   item.header.salt = salt;
   DerivedKey key = keyFor(options_.password, salt, options_.needVersion >= kVersionLzNewKeys);
@@ -443,7 +445,7 @@ WriterError ArchiveWriter::write(VolumeTarget& target) {
   }
   for (size_t i = 0; !e && i < items.size(); ++i) e = encrypt(items[i]);
   if (!e) {
-    Run run(options_, target);
+    Run run(options_, salts_, target);
     e = run.start();
     for (size_t i = 0; !e && i < items.size(); ++i) e = run.put(items[i]);
     if (!e) e = run.end();

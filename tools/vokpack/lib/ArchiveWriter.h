@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BlockBuilder.h"
+#include "SaltSource.h"
 #include "StreamCompressor.h"
 #include "VolumeTarget.h"
 #include "WriterError.h"
@@ -80,6 +81,9 @@ struct WriterOptions {
   // The needVersion of every entry and the cryptVersion of encrypted headers: 29, or 36,
   // which also switches the key derivation to the form that keeps its input.
   uint8_t needVersion = kVersionLz;
+  // Non-empty: salts derived from this seed instead of random ones, so that the same
+  // input, password and seed give the same encrypted archive (SaltSource, Encryption.h).
+  std::string saltSeed;
 };
 
 // The stored name field and flags of an entry name: plain when the name is ASCII,
@@ -112,6 +116,7 @@ class ArchiveWriter {
   WriterError encrypt(Item& item) const;
 
   WriterOptions options_;
+  mutable SaltSource salts_;  // drawn in a fixed order: entries first, then sealed headers
   std::optional<Comment> comment_;
   std::vector<Entry> entries_;
   unsigned volumeCount_ = 0;

@@ -9,9 +9,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "AesEncryptor.h"
 #include "TextForms.h"
 #include "crypt/Crc32.h"
+#include "crypt/Sha1.h"
 
 namespace vokpack {
 
@@ -50,6 +53,23 @@ WriterError randomBytes(uint8_t* out, size_t count) {
 }
 
 WriterError freshSalt(Salt& salt) { return randomBytes(salt.data(), salt.size()); }
+
+WriterError SaltSource::next(Salt& salt) {
+  if (seed_.empty()) return freshSalt(salt);
+  uint8_t number[8];
+  for (int i = 0; i < 8; i++) number[i] = uint8_t(count_ >> (8 * i));
+  count_++;
+  Sha1Context context;
+  Sha1Init(context);
+  Sha1Update(context, reinterpret_cast<const uint8_t*>(seed_.data()), seed_.size());
+  Sha1Update(context, number, sizeof number);
+  uint32_t digest[5];
+  Sha1Final(context, digest, true);
+  uint8_t bytes[20];
+  Sha1DigestBytes(digest, bytes);
+  std::copy(bytes, bytes + salt.size(), salt.begin());
+  return {};
+}
 
 DerivedKey keyFor(const std::string& password, const Salt& salt, bool keepInput) {
   std::u16string units = utf8ToUtf16(password).value_or(std::u16string());

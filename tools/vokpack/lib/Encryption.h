@@ -9,12 +9,11 @@
 
 #include "ArchiveWriter.h"
 #include "Bytes.h"
+#include "SaltSource.h"
 #include "WriterError.h"
 #include "crypt/KeyDerivation.h"
 
 namespace vokpack {
-
-using Salt = std::array<uint8_t, 8>;
 
 // The module reads at most 127 bytes of password; an empty one means "no password".
 // Also refuses zero characters and malformed UTF-8 (the password is taken as UTF-8 and

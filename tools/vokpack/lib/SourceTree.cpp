@@ -34,16 +34,16 @@ bool statPath(const std::string& path, HostInfo& info) {
   info.size = uint64_t(st.st_size);
   info.writable = (st.st_mode & 0222) != 0;
 #ifdef _WIN32
-  info.modified = localTimeOf(st.st_mtime, 0);
-  info.accessed = localTimeOf(st.st_atime, 0);
+  info.modified = storedTimeOf(st.st_mtime, 0);
+  info.accessed = storedTimeOf(st.st_atime, 0);
 #else
-  info.modified = localTimeOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  info.accessed = localTimeOf(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+  info.modified = storedTimeOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  info.accessed = storedTimeOf(st.st_atim.tv_sec, st.st_atim.tv_nsec);
 #endif
 #if defined(STATX_BTIME) && !defined(_WIN32)
   struct statx sx {};
   if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
-    info.created = localTimeOf(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+    info.created = storedTimeOf(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
 #endif
   return true;
 }
@@ -148,6 +148,10 @@ bool wildcardMatch(const char* pattern, const char* text) {
 
 WriterError collectEntries(const std::vector<std::string>& paths, const CollectOptions& options,
                            std::vector<Entry>& entries, std::vector<std::string>& warnings) {
+  int64_t epoch = 0;
+  bool valid = false;
+  if (sourceDateEpoch(&epoch, &valid) && !valid)
+    return WriterError::usage("SOURCE_DATE_EPOCH must be a whole number of seconds since 1970");
   Collector collector(options, entries, warnings);
   for (const std::string& path : paths)
     if (WriterError e = collector.addPath(path)) return e;

@@ -1,6 +1,8 @@
 // Conversions between host instants, local broken-down time and the stored forms.
 #include "TimeStamps.h"
 
+#include <stdlib.h>
+
 namespace vokpack {
 
 namespace {
@@ -58,6 +60,32 @@ TimeValue localTimeOf(int64_t seconds, long nanoseconds) {
   t.second = parts.tm_sec > 59 ? 59 : parts.tm_sec;
   t.fraction = int32_t(nanoseconds / 100);
   return t;
+}
+
+bool sourceDateEpoch(int64_t* seconds, bool* valid) {
+  const char* text = getenv("SOURCE_DATE_EPOCH");
+  if (text == nullptr) return false;
+  *valid = false;
+  *seconds = 0;
+  if (*text == 0) return true;
+  int64_t value = 0;
+  for (const char* p = text; *p != 0; p++) {
+    if (*p < '0' || *p > '9' || value > (INT64_MAX - (*p - '0')) / 10) return true;
+    value = value * 10 + (*p - '0');
+  }
+  *seconds = value;
+  *valid = true;
+  return true;
+}
+
+TimeValue storedTimeOf(int64_t seconds, long nanoseconds) {
+  int64_t epoch = 0;
+  bool valid = false;
+  if (sourceDateEpoch(&epoch, &valid) && valid && (seconds > epoch || (seconds == epoch && nanoseconds > 0))) {
+    seconds = epoch;
+    nanoseconds = 0;
+  }
+  return localTimeOf(seconds, nanoseconds);
 }
 
 }  // namespace vokpack

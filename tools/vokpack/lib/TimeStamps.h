@@ -20,4 +20,13 @@ ExtTime extTimeOf(const TimeValue& time);
 // Local broken-down time of a POSIX instant (seconds and nanoseconds).
 TimeValue localTimeOf(int64_t seconds, long nanoseconds);
 
+// The SOURCE_DATE_EPOCH of the environment: false when it is not set; *valid tells
+// whether it is a whole number of seconds (0 up to 2^63 - 1).
+bool sourceDateEpoch(int64_t* seconds, bool* valid);
+
+// The time the writer stores for an instant: localTimeOf, after clamping to a valid
+// SOURCE_DATE_EPOCH when one is set (later instants become that instant), so that a tree
+// checked out or touched at different times gives the same archive.
+TimeValue storedTimeOf(int64_t seconds, long nanoseconds);
+
 }  // namespace vokpack
