@@ -81,7 +81,8 @@ bool ReadSubBlockData(ArchiveReader& reader, ByteArray& output, DiskFile* file) 
   else
     decoder->decompress(h.needVersion, false);
 
-  const bool good = ~stream.unpackedCrc == h.dataCrc;
+  const bool good = ~stream.unpackedCrc == h.dataCrc &&
+                    (h.packMethod == kMethodStored || !decoder->outputDamaged());
   freeDecoder(decoder);
   if (!good) {
     SetCode(ExitBadData);
@@ -103,8 +104,9 @@ bool ReadComment(ArchiveReader& reader, ByteArray& output) {
   reader.seekTo(reader.archiveStart + kSignatureSize + reader.mainHeader.hdrSize,
                 plat::kSeekBegin);
   if (reader.FindService("CMT") == 0) return false;
-  // The comment's length travels as a signed 32-bit count.
-  if (reader.serviceHeader.unpackedLow >= 0x7FFFFFFF) return false;
+  // The comment is an installer script, text for a dialog: a longer one is not read, so a
+  // small archive cannot make the module reserve gigabytes for its comment.
+  if (reader.serviceHeader.unpackedLow > kMaxCommentSize) return false;
   if (!ReadSubBlockData(reader, output, nullptr)) return false;
   if (reader.serviceHeader.attributes & kUnicodeComment) narrowUnicodeComment(output);
   return output.size() > 0;

@@ -7,6 +7,9 @@
 
 #include "base/ByteArray.h"
 
+// The longest comment read, in bytes as stored (a 16-bit comment counts two per unit).
+constexpr uint32_t kMaxCommentSize = 1u << 20;
+
 class ArchiveReader;
 class DiskFile;
 
@@ -17,5 +20,6 @@ class DiskFile;
 bool ReadSubBlockData(ArchiveReader& reader, ByteArray& output, DiskFile* file);
 
 // Reads the archive comment as narrow text (no terminator) into output. True when it
-// holds at least one byte. The reader's position is restored afterwards.
+// holds at least one byte. A comment longer than kMaxCommentSize counts as absent. The
+// reader's position is restored afterwards.
 bool ReadComment(ArchiveReader& reader, ByteArray& output);

@@ -183,7 +183,10 @@ void Extractor::decodeEntry(ArchiveReader& archive, const FileHeader& h, bool wr
 // Step 26: a CRC mismatch abandons the open output (its DiskFile deletes it); otherwise
 // the time and attributes are restored.
 void Extractor::verifyEntry(const FileHeader& h, const char* entryName, DiskFile& out) {
-  if (unpackedCrc != ~h.dataCrc) {
+  // A stream that went past the declared size, or whose filters spent the file's
+  // allowance, is damaged whatever the CRC of the capped output says.
+  const bool overlong = h.packMethod != kMethodStored && decoder.outputDamaged();
+  if (unpackedCrc != ~h.dataCrc || overlong) {
     bool encrypted = (h.blockFlags & kFileEncrypted) != 0;
     ReportError(LoadText(encrypted ? kTextCrcFailedEncrypted : kTextCrcFailed), entryName);
     SetCode(ExitBadData);

@@ -30,6 +30,11 @@ class CodeBitReader {
 
   uint32_t loadedSize() const { return size_; }
   uint32_t bytePos() const { return bytePos_; }
+  // Bits of the copy not yet read (0 once past its end).
+  uint64_t bitsLeft() const {
+    const uint64_t at = uint64_t(bytePos_) * 8 + bitPos_;
+    return at >= uint64_t(size_) * 8 ? 0 : uint64_t(size_) * 8 - at;
+  }
 
   uint32_t peek16() const {
     uint32_t three = uint32_t(byteAt(bytePos_)) << 16 | uint32_t(byteAt(bytePos_ + 1)) << 8 |

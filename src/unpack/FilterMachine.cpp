@@ -251,8 +251,17 @@ void FilterMachine::execute(FilterProgram& program) {
   flags_ = 0;
 
   Instruction* code = program.code();
-  if (code != nullptr && program.instructionCount > 0 && !run(code, program.instructionCount))
-    code[0] = retInstruction();  // a program that ran out of budget is disabled for good
+  if (code != nullptr && program.instructionCount > 0) {
+    // The shared allowance may leave less than one run's budget.
+    const int32_t start = allowance_ < kInstructionBudget
+                              ? int32_t(allowance_ > 0 ? allowance_ : 0) : kInstructionBudget;
+    int32_t budget = start;
+    const bool finished = start > 0 && run(code, program.instructionCount, budget);
+    allowance_ -= start - (budget > 0 ? budget : 0);
+    // A program that ran out of its own budget is disabled for good; one cut short by the
+    // allowance is not to blame for it.
+    if (!finished && start == kInstructionBudget) code[0] = retInstruction();
+  }
 
   uint32_t size = loadLe32(memory_ + kVmOutputSizeField) & kVmMemoryMask;
   uint32_t pos = loadLe32(memory_ + kVmOutputPosField) & kVmMemoryMask;
@@ -261,10 +270,10 @@ void FilterMachine::execute(FilterProgram& program) {
   program.outputSize = size;
 }
 
-// Returns false when the budget runs out. Only transfers of control check the budget:
-// straight-line code always reaches the closing `ret`, so every loop passes a check.
-bool FilterMachine::run(Instruction* code, int32_t count) {
-  int32_t budget = kInstructionBudget;
+// Returns false when `budget` runs out (it is left with what remains). Only transfers of
+// control check the budget: straight-line code always reaches the closing `ret`, so every
+// loop passes a check.
+bool FilterMachine::run(Instruction* code, int32_t count, int32_t& budget) {
   uint32_t ip = 0;
   for (;;) {
     Instruction& in = code[ip];

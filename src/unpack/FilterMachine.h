@@ -6,6 +6,9 @@
 // Bytecode and everything derived from it is untrusted. Every memory address is masked
 // into the memory, which carries 4 spare bytes so a 32-bit access at the last address stays
 // inside; jump targets outside the program end it; an instruction budget ends any loop.
+// Besides the budget of one run, a caller may set an allowance shared by many runs (the
+// decoder gives one per file and one per archive), so that many cheap definitions cannot
+// add up to minutes of work.
 #pragma once
 
 #include "base/ByteArray.h"
@@ -82,6 +85,12 @@ class FilterMachine {
 
   void prepare(const uint8_t* code, uint32_t size, FilterProgram& program);
   void execute(FilterProgram& program);
+
+  // Instructions that later runs may still spend in total; a run that meets the end of
+  // the allowance stops there and leaves allowanceSpent() true.
+  void setAllowance(int64_t instructions) { allowance_ = instructions; }
+  int64_t allowance() const { return allowance_; }
+  bool allowanceSpent() const { return allowance_ <= 0; }
   // Copies up to the end of memory; `data` may overlap the memory (an earlier output).
   void setMemory(uint32_t address, const uint8_t* data, uint32_t size);
 
@@ -102,12 +111,13 @@ class FilterMachine {
   Location locate(Operand& op);
   static uint32_t load(const Location& at, bool byteMode);
   static void store(const Location& at, bool byteMode, uint32_t v);
-  bool run(Instruction* code, int32_t count);
+  bool run(Instruction* code, int32_t count, int32_t& budget);
   uint32_t read32(uint32_t address) const { return loadLe32(memory_ + (address & kVmMemoryMask)); }
   void write32(uint32_t address, uint32_t v) { storeLe32(memory_ + (address & kVmMemoryMask), v); }
 
   uint8_t* memory_ = nullptr;
   uint32_t r_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   uint32_t flags_ = 0;
+  int64_t allowance_ = INT64_MAX;
   CodeBitReader reader_;
 };

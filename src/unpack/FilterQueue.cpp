@@ -25,17 +25,46 @@ enum FilterHeaderBits : uint32_t {
   kHasFilterNumber = 0x80,
 };
 
+// What a record holds: the record, its own instructions and its data.
+size_t footprint(const FilterRecord& record) {
+  const FilterProgram& p = record.program;
+  return sizeof(FilterRecord) + size_t(p.capacity) * sizeof(Instruction) + p.globalData.size() +
+         p.staticData.size();
+}
+
 }  // namespace
 
-// Puts `record` into the first empty slot after moving the occupied ones to the front.
-size_t LzDecoder::queuePending(FilterRecord* record) {
-  size_t used = 0;
-  for (size_t i = 0; i < pendingFilters.size(); i++)
-    if (pendingFilters[i] != nullptr) pendingFilters[used++] = pendingFilters[i];
-  for (size_t i = used; i < pendingFilters.size(); i++) pendingFilters[i] = nullptr;
-  if (used < pendingFilters.size()) pendingFilters[used] = record;
-  else pendingFilters.push(record);
-  return used;
+// Appends in amortised constant time: slots emptied by runs are reclaimed only when the
+// list is full and at most half of it is occupied, by moving the occupied slots to the
+// front in order.
+void LzDecoder::queuePending(FilterRecord* record) {
+  if (pendingFilters.size() == pendingFilters.capacity() && pendingCount * 2 <= pendingFilters.size()) {
+    size_t used = 0;
+    for (size_t i = 0; i < pendingFilters.size(); i++)
+      if (pendingFilters[i] != nullptr) pendingFilters[used++] = pendingFilters[i];
+    pendingFilters.truncate(used);
+  }
+  pendingFilters.push(record);
+  pendingCount++;
+}
+
+void LzDecoder::releasePending(size_t index) {
+  releaseRecord(pendingFilters[index]);
+  pendingFilters[index] = nullptr;
+  pendingCount--;
+}
+
+void LzDecoder::releaseRecord(FilterRecord* record) {
+  if (record == nullptr) return;
+  filterMemory -= footprint(*record);
+  deleteFilterRecord(record);
+}
+
+// Counts a record, once its parts are final, against the memory cap; false when it does
+// not fit (it stays counted until released).
+bool LzDecoder::chargeRecord(const FilterRecord& record) {
+  filterMemory += footprint(record);
+  return filterMemory <= kMaxFilterMemory;
 }
 
 bool LzDecoder::addFilter(uint32_t header, const uint8_t* bytes, uint32_t length) {
@@ -50,6 +79,7 @@ bool LzDecoder::addFilter(uint32_t header, const uint8_t* bytes, uint32_t length
     n = v == 0 ? 0 : v - 1;
   }
   if (n > filterTable.size() || n > lastLengths.size()) return false;
+  if (pendingCount >= kMaxPendingFilters) return false;
   lastFilterIndex = n;
   const bool isNew = n == filterTable.size();
   FilterRecord* definition;
@@ -63,10 +93,13 @@ bool LzDecoder::addFilter(uint32_t header, const uint8_t* bytes, uint32_t length
   }
 
   FilterRecord* pending = newFilterRecord();
-  const size_t slot = queuePending(pending);
-  if (!parseApplication(header, n, isNew, *definition, *pending)) {
-    deleteFilterRecord(pending);
-    pendingFilters[slot] = nullptr;
+  queuePending(pending);
+  const size_t slot = pendingFilters.size() - 1;
+  const bool parsed = parseApplication(header, n, isNew, *definition, *pending);
+  // A new definition is counted once, with whatever code it was given.
+  const bool fits = (!isNew || chargeRecord(*definition)) & chargeRecord(*pending);
+  if (!parsed || !fits) {
+    releasePending(slot);
     return false;
   }
   return true;
@@ -98,7 +131,10 @@ bool LzDecoder::parseApplication(uint32_t header, uint32_t n, bool isNew, Filter
 
   if (isNew) {
     uint32_t codeSize = in.readNumber();
-    if (codeSize == 0 || codeSize >= kMaxFilterCode) return false;
+    // Code and data must lie inside the body: bytes made up past its end would cost
+    // parsing and memory that the archive never paid for.
+    if (codeSize == 0 || codeSize >= kMaxFilterCode || uint64_t(codeSize) * 8 > in.bitsLeft())
+      return false;
     ByteArray code;
     code.resize(codeSize);
     for (uint32_t i = 0; i < codeSize; i++) code.data()[i] = uint8_t(in.readBits(8));
@@ -120,7 +156,7 @@ bool LzDecoder::parseApplication(uint32_t header, uint32_t n, bool isNew, Filter
 
   if (header & kHasGlobalData) {
     uint32_t dataSize = in.readNumber();
-    if (dataSize >= kMaxGlobalData) return false;
+    if (dataSize >= kMaxGlobalData || uint64_t(dataSize) * 8 > in.bitsLeft()) return false;
     program.globalData.resize(kFixedGlobalSize + dataSize);
     uint8_t* data = program.globalData.data() + kFixedGlobalSize;
     for (uint32_t i = 0; i < dataSize; i++) data[i] = uint8_t(in.readBits(8));
@@ -136,7 +172,16 @@ void LzDecoder::runFilter(FilterRecord& record) {
   program.initRegisters[6] = uint32_t(writtenSize);
   storeLe32(program.globalData.data() + 0x24, uint32_t(writtenSize));
   storeLe32(program.globalData.data() + 0x28, uint32_t(uint64_t(writtenSize) >> 32));
+  const int64_t allowance =
+      fileFilterAllowance < archiveFilterAllowance ? fileFilterAllowance : archiveFilterAllowance;
+  filterMachine.setAllowance(allowance);
   filterMachine.execute(program);
+  const int64_t spent = allowance - filterMachine.allowance();
+  fileFilterAllowance -= spent;
+  archiveFilterAllowance -= spent;
+  // The file fails once its allowance (or the archive's) is gone; its later filters cost
+  // nothing more.
+  if (filterMachine.allowanceSpent()) filterAllowanceSpent = true;
 }
 
 void LzDecoder::runDueFilter(size_t index, uint32_t blockEnd) {
@@ -152,23 +197,21 @@ void LzDecoder::runDueFilter(size_t index, uint32_t blockEnd) {
   runFilter(*record);
   const uint8_t* output = record->program.outputData;
   uint32_t outputSize = record->program.outputSize;
-  deleteFilterRecord(record);
-  pendingFilters[index] = nullptr;
+  releasePending(index);
 
-  // Filters defined on the same block, each taking the previous output, form a chain.
+  // Filters defined on the same block, each taking the previous output, form a chain
+  // (emptied slots between them do not count).
   for (size_t next = index + 1; next < pendingFilters.size(); next++) {
     FilterRecord* link = pendingFilters[next];
-    if (link == nullptr || link->blockStart != start || link->blockLength != outputSize ||
-        link->deferToNextWindow)
+    if (link == nullptr) continue;
+    if (link->blockStart != start || link->blockLength != outputSize || link->deferToNextWindow)
       break;
     filterMachine.setMemory(0, output, outputSize);
     runFilter(*link);
     output = link->program.outputData;
     outputSize = link->program.outputSize;
-    deleteFilterRecord(link);
-    pendingFilters[next] = nullptr;
+    releasePending(next);
   }
-  // A filtered block passes whole, even past the expected size.
-  if (outputSize > 0) stream.writeUnpacked(output, outputSize);
-  writtenSize += outputSize;
+  // Like plain output, filtered output stops at the file's declared size.
+  emitBytes(output, outputSize);
 }

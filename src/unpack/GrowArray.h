@@ -17,6 +17,7 @@ class GrowArray {
   GrowArray& operator=(const GrowArray&) = delete;
 
   size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
 
@@ -29,6 +30,7 @@ class GrowArray {
     data_[size_++] = value;
   }
   void clear() { size_ = 0; }
+  void truncate(size_t size) { size_ = size < size_ ? size : size_; }
   void release() {
     free(data_);
     data_ = nullptr;

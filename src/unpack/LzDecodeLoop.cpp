@@ -139,7 +139,7 @@ void LzDecoder::copyMatch(uint32_t length, uint32_t distance) {
 bool LzDecoder::makeRoomFor(uint32_t length) {
   if (flushedPos == writePos || ((flushedPos - writePos) & kWindowMask) > length) return true;
   flushWindow();
-  return writtenSize <= expectedSize;
+  return !outputDamaged();
 }
 
 bool LzDecoder::decodeItems() {
@@ -203,7 +203,7 @@ bool LzDecoder::decodeItems() {
     if (flushedPos != wp && ((flushedPos - wp) & kWindowMask) < kWindowMargin) {
       save();
       flushWindow();
-      if (writtenSize > expectedSize) return false;
+      if (outputDamaged()) return false;
       load();
     }
     if (blockKind == kBlockPpm) {

@@ -38,6 +38,12 @@ void LzDecoder::resetState(bool solid) {
   input.rewind();
   ppmFailed = false;
   writtenSize = 0;
+  filterAllowanceSpent = false;
+  // The declared size may be anything; the archive's allowance bounds what it buys.
+  const int64_t sizeLimit = (INT64_MAX - kFileFilterBase) / kFileFilterPerByte;
+  fileFilterAllowance = kFileFilterBase + (expectedSize < 0 ? 0
+                                           : expectedSize < sizeLimit ? expectedSize * kFileFilterPerByte
+                                                                      : INT64_MAX - kFileFilterBase);
   inputEnd = 0;
   refillMark = 0;
 }
@@ -63,7 +69,10 @@ bool LzDecoder::refillInput() {
   // Whole multiples of 16, so decryption always works on complete cipher blocks.
   const uint32_t request = uint32_t(BitReader::kBufferSize - inputEnd) & ~15u;
   const int32_t got = stream.readPacked(input.buffer + inputEnd, request);
-  if (got > 0) inputEnd += got;
+  if (got > 0) {
+    inputEnd += got;
+    archiveFilterAllowance += int64_t(got) * kArchiveFilterPerPackedByte;
+  }
   refillMark = inputEnd - 30;
   return got != -1;
 }

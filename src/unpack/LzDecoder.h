@@ -41,6 +41,18 @@ constexpr uint32_t kWindowMargin = 260;
 
 enum BlockKind : uint32_t { kBlockLz = 0, kBlockPpm = 1 };
 
+// Bounds on what filter definitions may cost, whatever the stream says. Instructions: a
+// file may spend a base of one full run plus an amount per byte of its declared size, and
+// all files of the archive together a base plus an amount per packed byte read, so a small
+// archive cannot buy minutes of looping. Memory: the definitions and pending applications
+// held at once (their instructions and data) stay under a cap, and so does their number.
+constexpr int64_t kFileFilterBase = 25000000;
+constexpr int64_t kFileFilterPerByte = 64;
+constexpr int64_t kArchiveFilterBase = 50000000;
+constexpr int64_t kArchiveFilterPerPackedByte = 256;
+constexpr size_t kMaxFilterMemory = 8u << 20;
+constexpr size_t kMaxPendingFilters = 8192;
+
 class LzDecoder {
  public:
   explicit LzDecoder(PackedStream& stream);
@@ -53,6 +65,9 @@ class LzDecoder {
   void init(uint32_t windowSize = kWindowSize);
   void allocateWindow();
   void setExpectedSize(int64_t size) { expectedSize = size; }
+  // The file just decoded went past its declared size or spent its filter allowance: its
+  // data is damaged even where the CRC of what was written happens to match.
+  bool outputDamaged() const { return writtenSize > expectedSize || filterAllowanceSpent; }
   // Decodes one file. Versions other than 29 and 36 decode nothing and write nothing.
   void decompress(int version, bool solid);
 
@@ -95,7 +110,9 @@ class LzDecoder {
   // Output: expectedSize (set by the caller), writtenSize (bytes counted for this file;
   //   plain output stops at expectedSize, filtered blocks pass whole).
   // Filters (carried): filterTable by filter number, pendingFilters in definition order
-  //   (empty slots gather at the end), lastLengths per filter number, lastFilterIndex.
+  //   (empty slots may sit anywhere; the order of the occupied ones is the order of
+  //   definition), lastLengths per filter number, lastFilterIndex, pendingCount,
+  //   filterMemory (see footprint in FilterQueue.cpp).
   // PPM (carried): ppmEscape, ppmFailed, the model (PpmDecoder) with its heap.
   PackedStream& stream;
   BitReader input;
@@ -123,11 +140,17 @@ class LzDecoder {
 
   int64_t expectedSize = 0;
   int64_t writtenSize = 0;
+  // Filter instructions this file and this decoder's archive may still spend.
+  int64_t fileFilterAllowance = 0;
+  int64_t archiveFilterAllowance = kArchiveFilterBase;
+  bool filterAllowanceSpent = false;
 
   GrowArray<FilterRecord*> filterTable;
   GrowArray<FilterRecord*> pendingFilters;
   GrowArray<uint32_t> lastLengths;
   uint32_t lastFilterIndex = 0;
+  size_t pendingCount = 0;   // occupied slots of pendingFilters
+  size_t filterMemory = 0;   // bytes held by the records of both lists
   ByteArray filterBytes;  // the body of the definition being read
   FilterMachine filterMachine;
   CodeBitReader definitionReader;  // parses filterBytes (FilterQueue.cpp)
@@ -144,7 +167,10 @@ class LzDecoder {
 
   // The filter stage (FilterQueue.cpp).
   bool addFilter(uint32_t header, const uint8_t* bytes, uint32_t length);
-  size_t queuePending(FilterRecord* record);
+  void queuePending(FilterRecord* record);
+  void releasePending(size_t index);
+  void releaseRecord(FilterRecord* record);
+  bool chargeRecord(const FilterRecord& record);
   bool parseApplication(uint32_t header, uint32_t n, bool isNew, FilterRecord& definition,
                         FilterRecord& pending);
   void runFilter(FilterRecord& record);

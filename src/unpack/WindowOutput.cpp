@@ -1,7 +1,7 @@
 // The window's output path: flushWindow passes everything decoded and not yet flushed to
 // the PackedStream, handing due filtered blocks to the filter stage in definition order
 // and writing the plain ranges between them straight from the window; emitBytes caps
-// plain output at the file's expected size. Also the filter lists' reset.
+// all output, plain and filtered, at the file's expected size. Also the filter lists' reset.
 #include "extract/PackedStream.h"
 #include "unpack/LzDecoder.h"
 
@@ -61,8 +61,9 @@ void LzDecoder::flushWindow() {
 void LzDecoder::resetFilters() {
   lastLengths.release();
   lastFilterIndex = 0;
-  for (size_t i = 0; i < filterTable.size(); i++) deleteFilterRecord(filterTable[i]);
+  for (size_t i = 0; i < filterTable.size(); i++) releaseRecord(filterTable[i]);
   filterTable.release();
-  for (size_t i = 0; i < pendingFilters.size(); i++) deleteFilterRecord(pendingFilters[i]);
+  for (size_t i = 0; i < pendingFilters.size(); i++) releaseRecord(pendingFilters[i]);
   pendingFilters.release();
+  pendingCount = 0;
 }
