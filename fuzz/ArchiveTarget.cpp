@@ -1,10 +1,13 @@
 // Target: the whole extraction of an archive image, as the module runs it: the comment
 // pass, then the extraction pass into an empty folder. The image may be split into
 // volumes. Disk use is capped: the decoder never writes past a file's declared size, so
-// an image whose declared sizes add up to more than the cap is not extracted.
+// an image whose declared sizes add up to more than the cap is not extracted. A later
+// volume that is not an archive ends a real run with a fatal error by design; such a
+// volume is left out, so that any fatal error the target meets is a finding.
 //
 // Input: byte 0 = volume count - 1 (bits 0-1) and old naming (bit 2); then one 32-bit
 // length per volume but the last; then the volumes' bytes.
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
@@ -26,10 +29,11 @@ std::string volumeLeaf(unsigned index, bool oldNaming) {
   return "set.v" + std::string(index - 1 < 10 ? "0" : "") + std::to_string(index - 1);
 }
 
-// The declared sizes of the files of one volume, through the header walk.
+// The declared sizes of the files of one volume, through the header walk; -1 when the
+// file is not an archive.
 int64_t declaredBytes(const std::string& name) {
   ArchiveReader archive;
-  if (!archive.OpenArchive(name.c_str(), nullptr) || !archive.CheckArchive(true)) return 0;
+  if (!archive.openOrReport(name.c_str(), nullptr) || !archive.CheckArchive(true)) return -1;
   int64_t total = 0;
   for (int blocks = 0; blocks < 100000 && archive.isOpen() && archive.ReadBlock() > 0; blocks++) {
     if (archive.currentType == kBlockFile && archive.fileHeader.unpackedSize > 0)
@@ -57,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string leaf = volumeLeaf(i, oldNaming);
     w.writeFile(leaf.c_str(), bytes, got);
     w.resetRun();
-    declared += declaredBytes(w.name(leaf.c_str()));
+    const int64_t sizes = declaredBytes(w.name(leaf.c_str()));
+    if (sizes > 0) declared += sizes;
+    if (sizes < 0 && i > 0) remove(w.name(leaf.c_str()).c_str());
   }
   const std::string first = w.name(volumeLeaf(0, oldNaming).c_str());
   if (declared > kDiskCap) return 0;

@@ -30,6 +30,13 @@ bool FuzzUi::promptNextVolume(char* name) {
   return ++volumePrompts < 16 && plat::getAttributes(name, nullptr) != plat::kNoAttributes;
 }
 
+void FuzzUi::appendMessage(bool, const char* text) { snprintf(lastMessage, sizeof lastMessage, "%s", text); }
+
+void FuzzUi::finishAfterFatalError() {
+  fprintf(stderr, "fatal error (exit code %d) after: %s\n", int(ExitStatus().code), lastMessage);
+  abort();
+}
+
 FuzzWorkspace& FuzzWorkspace::get() {
   static FuzzWorkspace workspace;
   return workspace;
@@ -86,4 +93,5 @@ void FuzzWorkspace::resetRun() {
   p.errorMessageCount = 0;
   memset(p.runPassword, 0, sizeof p.runPassword);
   ui.volumePrompts = 0;
+  ui.lastMessage[0] = 0;
 }

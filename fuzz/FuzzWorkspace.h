@@ -22,12 +22,14 @@ class FuzzUi : public UserInterface {
   ReplaceChoice promptReplace(const char*, uint64_t, uint32_t) override { return kReplaceYesAll; }
   bool promptRename(char*) override { return false; }
   bool promptWriteRetry(const char*) override { return false; }
-  void appendMessage(bool, const char*) override {}
+  void appendMessage(bool isError, const char* text) override;
   void setProgress(int) override {}
   void pumpOneMessage() override {}
-  void finishAfterFatalError() override {}
+  // Every fatal error an archive can cause is a finding: the run stops here, loudly.
+  void finishAfterFatalError() override;
 
   int volumePrompts = 0;
+  char lastMessage[256] = {};
 };
 
 class FuzzWorkspace {

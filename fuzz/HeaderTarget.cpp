@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.resetRun();
   {
     ArchiveReader archive;
-    if (archive.OpenArchive(name.c_str(), nullptr) && archive.CheckArchive(true)) {
+    if (archive.openOrReport(name.c_str(), nullptr) && archive.CheckArchive(true)) {
       for (int blocks = 0; blocks < 100000 && archive.isOpen() && archive.ReadBlock() > 0; blocks++)
         archive.SkipBlock();
     }

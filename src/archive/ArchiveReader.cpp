@@ -42,8 +42,11 @@ ArchiveReader::~ArchiveReader() = default;
 bool ArchiveReader::OpenArchive(const char* name, const wchar16* wide) {
   if (!openOrReport(name, wide)) return false;
   if (!CheckArchive(false)) {
-    ReportError("%s", LoadText(kTextNotArchive));
-    closeFile();
+    // A header that failed in the pre-scan has been reported and closed the file already.
+    if (isOpen()) {
+      ReportError("%s", LoadText(kTextNotArchive));
+      closeFile();
+    }
     return false;
   }
   return true;
@@ -107,7 +110,9 @@ bool ArchiveReader::CheckArchive(bool tolerant) {
     return false;
   }
   preScan();
-  return true;
+  // An encrypted header that failed its CRC (a damaged block or a wrong password) has
+  // been reported with its code and has closed the file: there is nothing to read.
+  return isOpen();
 }
 
 int32_t ArchiveReader::FindBlock(uint8_t type) {

@@ -257,7 +257,9 @@ void FilterMachine::execute(FilterProgram& program) {
                               ? int32_t(allowance_ > 0 ? allowance_ : 0) : kInstructionBudget;
     int32_t budget = start;
     const bool finished = start > 0 && run(code, program.instructionCount, budget);
-    allowance_ -= start - (budget > 0 ? budget : 0);
+    const int32_t spent = start - (budget > 0 ? budget : 0);
+    allowance_ -= spent;
+    instructionsRun_ += uint32_t(spent);
     // A program that ran out of its own budget is disabled for good; one cut short by the
     // allowance is not to blame for it.
     if (!finished && start == kInstructionBudget) code[0] = retInstruction();

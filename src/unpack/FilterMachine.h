@@ -91,6 +91,8 @@ class FilterMachine {
   void setAllowance(int64_t instructions) { allowance_ = instructions; }
   int64_t allowance() const { return allowance_; }
   bool allowanceSpent() const { return allowance_ <= 0; }
+  // Instructions run by this machine so far (work counted for the bounds' tests).
+  uint64_t instructionsRun() const { return instructionsRun_; }
   // Copies up to the end of memory; `data` may overlap the memory (an earlier output).
   void setMemory(uint32_t address, const uint8_t* data, uint32_t size);
 
@@ -119,5 +121,6 @@ class FilterMachine {
   uint32_t r_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   uint32_t flags_ = 0;
   int64_t allowance_ = INT64_MAX;
+  uint64_t instructionsRun_ = 0;
   CodeBitReader reader_;
 };

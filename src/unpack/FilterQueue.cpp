@@ -100,6 +100,11 @@ bool LzDecoder::addFilter(uint32_t header, const uint8_t* bytes, uint32_t length
   const bool fits = (!isNew || chargeRecord(*definition)) & chargeRecord(*pending);
   if (!parsed || !fits) {
     releasePending(slot);
+    // A new definition that does not fit is dropped again (it is the table's last).
+    if (isNew && !fits) {
+      filterTable.truncate(n);
+      releaseRecord(definition);
+    }
     return false;
   }
   return true;

@@ -14,6 +14,8 @@
 
 #include "ArchiveWriter.h"
 #include "VolumeTarget.h"
+#include "archive/ArchiveReader.h"
+#include "archive/BlockFormat.h"
 #include "crypt/KeyDerivation.h"
 #include "platform/Platform.h"
 #include "run/Entry.h"
@@ -181,6 +183,44 @@ TEST_F(EncryptedArchive, WrongHeaderPasswordStopsTheWalkWithCode3) {
   EXPECT_EQ(ui.passwordPrompts[0], archive);
   EXPECT_TRUE(hasError(ui, "CRC failed in the encrypted file " + archive + " (wrong password ?)"));
   for (const auto& f : sampleFiles()) EXPECT_FALSE(dir.exists("out/" + f.first)) << f.first;
+}
+
+// The comment pass reads the comment's header and then meets a damaged one in the
+// pre-scan: it reports it with code 3 and ends without a comment, instead of reading on
+// from the closed file.
+TEST_F(EncryptedArchive, DamagedLaterHeaderEndsTheCommentPassCleanly) {
+  TempFolder dir;
+  WriterOptions options = encrypted(kPassword, 29, true);
+  ArchiveWriter writer(options);
+  writer.setComment({"Title=x", false, fixedTime()});
+  writer.add(memoryFile("a.txt", pattern(100, 1), fixedTime()));
+  const std::string archive = dir.name("c.vok");
+  FileVolumes target(archive, false);
+  ASSERT_FALSE(writer.write(target));
+  int64_t fileBlock = 0;
+  {
+    ExtractOptions known;
+    snprintf(known.password, sizeof known.password, "%s", kPassword.c_str());
+    ArchiveReader reader(&known);
+    ASSERT_TRUE(reader.OpenArchive(archive.c_str(), nullptr));
+    ASSERT_GT(reader.FindBlock(kBlockFile), 0);
+    fileBlock = reader.currentBlockPos;
+  }
+  std::string bytes = dir.readFile("c.vok");
+  bytes[size_t(fileBlock) + 8 + 3] ^= 0x10;  // inside the file header's first cipher block
+  dir.writeFile("c.vok", bytes);
+
+  freshProcess();
+  ResetExitStatus();
+  ScriptedUi ui;
+  ui.passwords = {kPassword};
+  char* text = nullptr;
+  int32_t length = 0;
+  ReadArchiveComment(archive.c_str(), &text, &length);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(ExitStatus().code, ExitBadData);
+  EXPECT_TRUE(hasError(ui, "CRC failed in the encrypted file " + archive + " (wrong password ?)"));
+  EXPECT_EQ(ui.errors().size(), 1u);
 }
 
 TEST_F(EncryptedArchive, CancelledHeaderPromptEndsTheProcessAsAUserBreak) {

@@ -221,6 +221,14 @@ TEST(FilterQueue, FailedDefinitionsStopTheFileAndLeaveNoFilteredOutput) {
          b.main(257).put(0x80 | 0x20 | 0x08 | 7, 8).put(uint32_t(body.bytes().size()), 16);
          for (uint8_t c : body.bytes()) b.put(c, 8);
        }},
+      {"code longer than its body",
+       [](Bits& b) {
+         BitWriter body;
+         body.number(1), body.number(0), body.number(3), body.number(1000);
+         body.bits(0, 8);
+         b.main(257).put(0x80 | 0x20 | uint32_t(body.bytes().size() - 1), 8);
+         for (uint8_t c : body.bytes()) b.put(c, 8);
+       }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.first);
@@ -242,6 +250,89 @@ TEST(FilterQueue, BadCheckByteLeavesTheBlockAsItIs) {
   bits.literals("abcd").endOfFileKeepTables();
   Harness h;
   EXPECT_EQ(h.decode(bits.done(), 4), "abcd");
+}
+
+// Bounds on hostile streams: what a file may write, how many instructions its filters
+// may cost, and how many applications may wait.
+
+// Loops for ever (the jump's target is itself).
+Bytes loopProgram() {
+  VmCode c;
+  c.jump(kOpJmp, 0);
+  return c.build();
+}
+
+TEST(FilterQueue, FilteredOutputStopsAtTheDeclaredSize) {
+  // The program declares 192 KB of machine memory as the output of a 20-byte block.
+  VmCode c;
+  c.i2(kOpMov, A(0x3C01C), I(0x30000));
+  Bits bits;
+  bits.uniformTables();
+  define(bits, {0, false, 0, false, 20, {}, c.build()});
+  bits.literals("abcdefghijklmnopqrst").endOfFileKeepTables();
+  Harness h;
+  h.decode(bits.done(), 10);
+  EXPECT_EQ(h.stream.unpackedWritten, 10u);
+  EXPECT_TRUE(h.decoder.outputDamaged());
+}
+
+TEST(FilterQueue, LoopingDefinitionsCostNoMoreThanTheFileAllows) {
+  // Four different looping programs, each on a block of its own: every one of them
+  // would spend a whole run's budget.
+  Bits bits;
+  bits.uniformTables();
+  for (int i = 0; i < 4; i++) {
+    define(bits, {i, false, 0, false, 1, {}, loopProgram()});
+    bits.literals("x");
+  }
+  bits.endOfFileKeepTables();
+  Harness h;
+  h.decode(bits.done(), 4);
+  EXPECT_LE(h.decoder.filterMachine.instructionsRun(), uint64_t(kFileFilterBase + 4 * kFileFilterPerByte));
+  EXPECT_TRUE(h.decoder.outputDamaged());
+}
+
+TEST(FilterQueue, LoopingFilesCostNoMoreThanTheArchiveAllows) {
+  Bits bits;
+  bits.uniformTables();
+  define(bits, {0, false, 0, false, 1, {}, loopProgram()});
+  bits.literals("x").endOfFileKeepTables();
+  const Bytes packed = bits.done();
+  Harness h;
+  const int files = 4;
+  for (int i = 0; i < files; i++) h.decode(packed, 1);
+  EXPECT_LE(h.decoder.filterMachine.instructionsRun(),
+            uint64_t(kArchiveFilterBase + files * int64_t(packed.size()) * kArchiveFilterPerPackedByte));
+}
+
+TEST(FilterQueue, PendingApplicationsAreCapped) {
+  // Blocks that start far ahead never come due; past the cap a definition fails and the
+  // file stops there.
+  Bits bits;
+  bits.uniformTables().literals("a");
+  define(bits, {0, false, 100000, false, 1, {}, addProgram()});
+  for (size_t i = 1; i <= kMaxPendingFilters; i++) define(bits, {-1, false, 100000, false, 1});
+  bits.literals("b").endOfFileKeepTables();
+  Harness h;
+  EXPECT_EQ(h.decode(bits.done(), 2), "a");
+  EXPECT_LE(h.decoder.pendingCount, kMaxPendingFilters);
+}
+
+TEST(FilterQueue, DefinitionMemoryIsCapped) {
+  // Distinct definitions of 30 KB of code each; the instructions parsed from them would
+  // soon pass the cap.
+  Bits bits;
+  bits.uniformTables().literals("a");
+  Bytes code(30000, 0);
+  for (int i = 0; i < 40; i++) {
+    code[1] = uint8_t(i);
+    code[0] = code[1];  // the check byte: XOR of the others
+    define(bits, {i, false, 100000, false, 1, {}, code});
+  }
+  bits.literals("b").endOfFileKeepTables();
+  Harness h;
+  EXPECT_EQ(h.decode(bits.done(), 2), "a");
+  EXPECT_LE(h.decoder.filterMemory, kMaxFilterMemory);
 }
 
 }  // namespace
