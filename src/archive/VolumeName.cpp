@@ -38,21 +38,23 @@ char* prepareExtension(char* name) {
   return ext;
 }
 
-// The last digit of the volume number in new naming: the last digit of the text, unless
-// an earlier digit of the same dot-separated part after the name part's first dot ends a
-// run of its own (x.p2a3.vok counts at the 2).
+// The last digit of the volume number in new naming: the last digit of the name part,
+// unless an earlier digit of the same dot-separated part after the name part's first dot
+// ends a run of its own (x.p2a3.vok counts at the 2). Digits of the folder part never
+// count: the next volume is always looked for beside the first.
 char* findVolumeDigit(char* name) {
+  char* const start = nameStart(name);
   char* last = nullptr;
-  for (char* p = name + strlen(name); p > name;)
+  for (char* p = name + strlen(name); p > start;)
     if (isDigit(*--p)) {
       last = p;
       break;
     }
   if (last == nullptr) return nullptr;
-  const char* firstDot = strchr(nameStart(name), '.');
+  const char* firstDot = strchr(start, '.');
   char* p = last;
-  while (p > name && isDigit(*p)) p--;
-  for (; p > name && *p != '.'; p--)
+  while (p > start && isDigit(*p)) p--;
+  for (; p > start && *p != '.'; p--)
     if (isDigit(*p) && firstDot != nullptr && p > firstDot) return p;
   return last;
 }

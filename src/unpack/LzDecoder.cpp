@@ -14,7 +14,11 @@ LzDecoder::~LzDecoder() {
   free(window);
 }
 
-void LzDecoder::init(uint32_t) { allocateWindow(); }
+// A new run: the archive's filter allowance starts again.
+void LzDecoder::init(uint32_t) {
+  archiveFilterAllowance = kArchiveFilterBase;
+  allocateWindow();
+}
 
 void LzDecoder::allocateWindow() {
   if (window == nullptr) {

@@ -122,6 +122,18 @@ TEST_F(CommentTest, AbsentWhenEmptyOldStyleOrNotThere) {
   EXPECT_EQ(ExitStatus().code, 0);
 }
 
+// The comment is bounded: one at the limit is read, a longer one is absent, and a block
+// that claims gigabytes for a few bytes of data costs nothing.
+TEST_F(CommentTest, CommentsLongerThanTheLimitAreAbsent) {
+  const std::string atLimit(kMaxCommentSize, 'x');
+  EXPECT_EQ(comment(archive({buildFileBlock(commentBlock(bytesOf(atLimit)))})).size(), atLimit.size());
+  EXPECT_EQ(comment(archive({buildFileBlock(commentBlock(bytesOf(atLimit + "y")))})), "<none>");
+  vokpack::FileBlock huge = commentBlock(bytesOf("Silent=1"));
+  huge.unpackedSize = 0x7FFFFFF0;
+  EXPECT_EQ(comment(archive({buildFileBlock(huge)})), "<none>");
+  EXPECT_EQ(ExitStatus().code, 0);
+}
+
 TEST_F(CommentTest, DamagedDataIsAbsentWithCode3) {
   vokpack::FileBlock block = commentBlock(bytesOf("Silent=1"));
   block.dataCrc ^= 1;

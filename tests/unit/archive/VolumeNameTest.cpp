@@ -21,8 +21,10 @@ TEST(AdvanceVolumeName, CountsInTheNameOrTheExtension) {
       {"name.part99.vok", false, "name.part100.vok", true},
       {"name.part09.vok", false, "name.part10.vok", true},
       {"setup.part1.exe", false, "setup.part2.vok", true},
-      {"d1\\setup.exe", false, "d2\\setup.vok", true},  // only the folder has a digit
-      {"d1/setup.exe", false, "d2/setup.vok", true},
+      // Digits of the folder part never count: the next volume lies beside the first.
+      {"d1\\setup.exe", false, "d1\\setup.part2.vok", false},
+      {"d1/setup.exe", false, "d1/setup.part2.vok", false},
+      {"d1/v2/set.part3.vok", false, "d1/v2/set.part4.vok", true},
       {"x.p2a3.vok", false, "x.p3a3.vok", true},  // the earlier run between the same dots
       {"v2/x.part7.vok", false, "v2/x.part8.vok", true},
       {"setup.exe", false, "setup.part2.vok", false},  // no number: the second of a set

@@ -22,7 +22,7 @@ TEST(VolumeNaming, VolumeNamesFollowTheReader) {
 TEST(VolumeNaming, NewNamingRefusesNamesItCannotCountWith) {
   std::vector<std::string> names;
   EXPECT_EQ(volumeNames("setup.exe", false, 2, names).kind, WriterError::kUsage);
-  // The reader would look for the next volume in folder d2.
+  // A digit of the folder part is no volume number.
   EXPECT_EQ(volumeNames("d1/setup.exe", false, 2, names).kind, WriterError::kUsage);
   EXPECT_FALSE(volumeNames("d1/setup.exe", false, 1, names));
 }
