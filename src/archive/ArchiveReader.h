@@ -22,7 +22,11 @@ class ArchiveReader : public DiskFile {
   bool CheckArchive(bool tolerant);
   // Size of the header read, or 0 at the end of the archive or on an error.
   int32_t ReadBlock();
-  void SkipBlock() { seekTo(nextBlockPos, plat::kSeekBegin); }
+  // A block whose data is said to end further than the system can seek is past the end
+  // of the file: the walk goes to the end, where the next read finds nothing.
+  void SkipBlock() {
+    if (!trySeek(nextBlockPos, plat::kSeekBegin)) seekTo(0, plat::kSeekEnd);
+  }
   int32_t FindBlock(uint8_t type);
   int32_t FindService(const char* name);
   // Closes this volume and opens the next one, asking the user when needed.

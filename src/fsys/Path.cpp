@@ -48,12 +48,34 @@ const C* skipDotsAndSeparators(const C* s) {
   return afterSeparator;
 }
 
+// Dots and blanks with two dots or more: the parent folder in any spelling the system
+// folds into "..".
+template <class C>
+bool isParentSpelling(const C* start, const C* end) {
+  int dots = 0;
+  for (const C* p = start; p < end; p++) {
+    if (*p == '.') dots++;
+    else if (*p != ' ') return false;
+  }
+  return dots >= 2;
+}
+
 template <class C>
 const C* safePartOf(const C* name) {
-  // Nothing before the last "\..\" can matter: it is the parent walk we refuse.
+  // Nothing before the last parent walk can matter: it is what we refuse. A final ".."
+  // after a name is kept (it names the folder itself); a final component in another
+  // spelling of it is not, since systems fold those differently.
   const C* start = name;
-  for (const C* p = name; *p != 0; p++) {
-    if (isSeparator(p[0]) && p[1] == '.' && p[2] == '.' && isSeparator(p[3])) start = p + 4;
+  const C* component = name;
+  for (const C* p = name;; p++) {
+    if (*p != 0 && !isSeparator(*p)) continue;
+    if (isParentSpelling(component, p)) {
+      const bool plainDots = p - component == 2;
+      if (*p != 0) start = p + 1;
+      else if (!plainDots) start = p;
+    }
+    if (*p == 0) break;
+    component = p + 1;
   }
   // Drives, shares and separator runs may be stacked ("C:\D:\x"), so peel until stable.
   for (;;) {

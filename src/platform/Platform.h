@@ -29,7 +29,9 @@ bool useWideApi();
 // Opens an existing file for reading (plus writing when forUpdate); other openers may read
 // (and write when shareWrite). Sequential-scan hint.
 FileHandle openExisting(const char* name, const wchar16* wide, bool forUpdate, bool shareWrite);
-// Creates or truncates a file for reading and writing; others may only read it.
+// Creates or truncates a file for reading and writing; others may only read it. A link
+// (symbolic link, reparse point) found at the name is refused, never followed: another
+// account may have planted it where this process writes.
 FileHandle createAlways(const char* name, const wchar16* wide);
 bool closeFile(FileHandle h);
 // One system read; returns the count (0 at the end) or -1.
@@ -66,6 +68,10 @@ bool setAttributes(const char* name, const wchar16* wide, uint32_t attributes);
 
 enum CreateFolderResult { kFolderCreated = 0, kFolderFailed = 1, kFolderParentMissing = 2 };
 CreateFolderResult createFolder(const char* name, const wchar16* wide);
+// Creates a new folder inside parent, named prefix plus six unpredictable characters, in
+// one step and with access for the current account only; an existing folder is never
+// taken. Writes the new folder's name into dest. False when none could be made.
+bool createPrivateFolder(const char* parent, const char* prefix, char* dest, size_t destSize);
 
 // Times of a folder; also sets times on a folder (which cannot be opened as a file).
 bool setFolderTimes(const char* name, const FileTime* created, const FileTime* accessed,

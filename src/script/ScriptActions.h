@@ -9,10 +9,11 @@
 
 class ScriptHost;
 
-// TempMode in PhaseTempFolder: proposes the first free "VokSFX"+number folder in the
-// system's temporary folder and, unless the run is silent from the command line, asks the
-// start question given by value (question and title as fields 0 and 1, or as
-// "question@title" when the value has no comma). Declining cancels the run.
+// TempMode in PhaseTempFolder: makes a new "VokSFX"+six random characters folder in the
+// system's temporary folder, open to the current account only, and proposes it; then,
+// unless the run is silent from the command line, asks the start question given by value
+// (question and title as fields 0 and 1, or as "question@title" when the value has no
+// comma). Declining cancels the run and removes the (empty) folder again.
 void PrepareTempFolder(ScriptHost* host, const char* value, const char* field0,
                        const char* field1);
 // The question with "\\" turned into "\" and "\n" into a line feed, into out (size bytes).

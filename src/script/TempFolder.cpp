@@ -1,5 +1,5 @@
-// Temporary mode: the extraction goes into a fresh "VokSFX"+number folder of the system's
-// temporary folder, which is deleted at exit once the Setup programs have finished.
+// Temporary mode: the extraction goes into a fresh private "VokSFX"+random folder of the
+// system's temporary folder, which is deleted at exit once the Setup programs have finished.
 #include <stdio.h>
 #include <string.h>
 
@@ -12,24 +12,17 @@
 
 namespace {
 
-// The first "VokSFX"+n below the temporary folder that does not exist yet.
-bool freeTempName(char* name, size_t size) {
+// A new private "VokSFX"+six characters folder below the temporary folder. It is made
+// at once, before any question: a folder only named and made later could be made first
+// by another account (the temporary folder is shared) and filled with links.
+bool makeTempFolder(char* name, size_t size) {
   char base[kNameSize];
-  if (!plat::tempPath(base, sizeof base)) return false;
-  size_t n = strlen(base);
-  if (n > 0 && !isSeparator(*lastCharOf(base)) && n + 1 < sizeof base) {
-    base[n++] = '\\';
-    base[n] = 0;
-  }
-  for (unsigned number = 0; number < 1000000; number++) {
-    if (snprintf(name, size, "%s%s%u", base, kTempFolderPrefix, number) >= static_cast<int>(size))
-      return false;
-    if (plat::getAttributes(name, nullptr) == plat::kNoAttributes) return true;
-  }
-  return false;
+  return plat::tempPath(base, sizeof base) &&
+         plat::createPrivateFolder(base, kTempFolderPrefix, name, size);
 }
 
-void askStartQuestion(ScriptHost* host, const char* value, const char* field0,
+// False when the user declined.
+bool askStartQuestion(ScriptHost* host, const char* value, const char* field0,
                       const char* field1) {
   char cut[kScriptBufferSize];
   snprintf(cut, sizeof cut, "%s", value);
@@ -48,10 +41,11 @@ void askStartQuestion(ScriptHost* host, const char* value, const char* field0,
   }
   char text[kScriptBufferSize];
   UnescapeQuestion(question, text, sizeof text);
-  if (host != nullptr && host->askYesNo(text, title)) return;
+  if (host != nullptr && host->askYesNo(text, title)) return true;
   SfxSettings().keepTempFolder = true;
   Process().runState = kRunCancelled;
   if (host != nullptr) host->endDialog(1);
+  return false;
 }
 
 }  // namespace
@@ -75,9 +69,11 @@ void UnescapeQuestion(const char* question, char* out, size_t size) {
 void PrepareTempFolder(ScriptHost* host, const char* value, const char* field0,
                        const char* field1) {
   char name[kNameSize];
-  if (freeTempName(name, sizeof name) && host != nullptr) host->setDestination(name);
-  if (value[0] != 0 && !SfxSettings().silentFromCommandLine)
-    askStartQuestion(host, value, field0, field1);
+  const bool made = makeTempFolder(name, sizeof name);
+  if (made && host != nullptr) host->setDestination(name);
+  if (value[0] != 0 && !SfxSettings().silentFromCommandLine &&
+      !askStartQuestion(host, value, field0, field1) && made)
+    plat::removeTree(name);  // still empty: nothing was extracted into it
 }
 
 void RemoveTempFolder() {

@@ -83,7 +83,7 @@ FileHandle openExisting(const char* name, const wchar16* wide, bool forUpdate, b
 FileHandle createAlways(const char* name, const wchar16* wide) {
   posix::NativePath path;
   if (!posix::toNativePath(name, wide, &path)) return kInvalidFile;
-  int fd = open(path.text, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = open(path.text, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   return fd < 0 ? kInvalidFile : fd;
 }
 

@@ -30,6 +30,11 @@ FileHandle openExisting(const char* name, const wchar16* wide, bool forUpdate, b
 }
 
 FileHandle createAlways(const char* name, const wchar16* wide) {
+  const DWORD existing = takeWidePath(wide) ? GetFileAttributesW(asWin(wide)) : GetFileAttributesA(name);
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return kInvalidFile;
+  }
   return createFile(name, wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, 0);
 }
 

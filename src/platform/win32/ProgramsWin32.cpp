@@ -1,6 +1,7 @@
 // The installer's programs on Win32: ShellExecuteExA with the script's verb and
 // parameters, the wait that keeps the (hidden) dialog's messages from piling up, and the
-// environment expansion and folder removal the script actions use.
+// environment expansion and the folder removal (never through a link) the script
+// actions use.
 #include "platform/win32/Win32Api.h"
 
 #include <shellapi.h>
@@ -54,18 +55,59 @@ void closeProgram(ProcessHandle process) {
   if (process != kNoProcess) CloseHandle(reinterpret_cast<HANDLE>(process));
 }
 
+namespace {
+
+// Removes one entry found in a folder scan: a reparse point (junction, symbolic link) as
+// the link itself, never its target; a folder with what it holds; a file even when
+// read-only.
+bool removeEntry(const char* name, DWORD attributes, int depth);
+
+bool removeFolderContents(const char* folder, int depth) {
+  char pattern[kNameSize];
+  if (lstrlenA(folder) + 3 >= kNameSize) return false;
+  lstrcpyA(pattern, folder);
+  lstrcatA(pattern, "\\*");
+  WIN32_FIND_DATAA found;
+  HANDLE scan = FindFirstFileA(pattern, &found);
+  if (scan == INVALID_HANDLE_VALUE) return true;
+  bool ok = true;
+  do {
+    const char* leaf = found.cFileName;
+    if (lstrcmpA(leaf, ".") == 0 || lstrcmpA(leaf, "..") == 0) continue;
+    char child[kNameSize];
+    if (lstrlenA(folder) + 1 + lstrlenA(leaf) >= kNameSize) {
+      ok = false;
+      continue;
+    }
+    lstrcpyA(child, folder);
+    lstrcatA(child, "\\");
+    lstrcatA(child, leaf);
+    ok = removeEntry(child, found.dwFileAttributes, depth + 1) && ok;
+  } while (FindNextFileA(scan, &found));
+  FindClose(scan);
+  return ok;
+}
+
+bool removeEntry(const char* name, DWORD attributes, int depth) {
+  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(name, attributes & ~FILE_ATTRIBUTE_READONLY);
+  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    return folder ? RemoveDirectoryA(name) != 0 : DeleteFileA(name) != 0;
+  if (!folder) return DeleteFileA(name) != 0;
+  // Names are at most kNameSize long, so the depth is bounded; the check is a backstop.
+  if (depth > kNameSize / 2) return false;
+  const bool emptied = removeFolderContents(name, depth);
+  return RemoveDirectoryA(name) != 0 && emptied;
+}
+
+}  // namespace
+
+// A folder is walked by hand rather than through the shell's delete, which on some
+// systems descends into junctions and would empty the folder a link points to.
 bool removeTree(const char* name) {
-  char names[kNameSize + 1];
-  const size_t length = strlen(name);
-  if (length == 0 || length >= kNameSize) return false;
-  memcpy(names, name, length);
-  names[length] = names[length + 1] = 0;  // the operation takes a list of names
-  SHFILEOPSTRUCTA operation;
-  memset(&operation, 0, sizeof operation);
-  operation.wFunc = FO_DELETE;
-  operation.pFrom = names;
-  operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
-  return SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  return removeEntry(name, attributes, 0);
 }
 
 bool isLink(const char* name) {

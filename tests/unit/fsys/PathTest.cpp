@@ -39,6 +39,15 @@ TEST(StripUnsafePrefix, RemovesEverythingThatCouldLeaveTheDestination) {
       {"x\\..\\", ""},
       {"a\\..\\..", ""},
       {"dir\\file.txt", "dir\\file.txt"},
+      // Dots and blanks that the system folds into "..".
+      {".. \\x", "x"},
+      {". .\\x", "x"},
+      {"a\\.. \\..  \\x", "x"},
+      {"a\\. .\\b", "b"},
+      {"a/.../b", "b"},
+      {"dir\\.. ", ""},
+      {". .", ""},
+      {"a\\.x\\. y", "a\\.x\\. y"},
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(std::string(stripUnsafePrefix(c.input.c_str())), c.expected) << c.input;

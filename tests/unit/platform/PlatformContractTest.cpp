@@ -17,6 +17,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -34,6 +36,21 @@ bool folderKeepsNoReadOnlyBit() {
   return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
 #else
   return false;
+#endif
+}
+
+// A symbolic link at `link` to `target`; false where this system or account cannot make one.
+bool makeLink(const std::string& target, const std::string& link, bool folder) {
+#ifdef _WIN32
+  typedef BOOLEAN(WINAPI * CreateLink)(LPCSTR, LPCSTR, DWORD);
+  CreateLink create = reinterpret_cast<CreateLink>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateSymbolicLinkA")));
+  // 2: also without the privilege where developer mode allows it.
+  return create != nullptr && (create(link.c_str(), target.c_str(), (folder ? 1 : 0) | 2) ||
+                               create(link.c_str(), target.c_str(), folder ? 1 : 0));
+#else
+  (void)folder;
+  return symlink(target.c_str(), link.c_str()) == 0;
 #endif
 }
 
@@ -111,6 +128,25 @@ TEST_F(PlatformFiles, CreateAlwaysTruncatesAnExistingFile) {
   const std::string name = temp.moduleName("old.txt");
   make(name, "new");
   EXPECT_EQ(temp.readFile("old.txt"), "new");
+}
+
+// Another account may plant a link where an output is about to be created: the file it
+// points to must not be overwritten, and removing a tree removes links, not their targets.
+TEST_F(PlatformFiles, LinksAreNeitherWrittenThroughNorEmptiedThrough) {
+  temp.writeFile("victim.txt", "precious");
+  plat::createFolder(temp.name("elsewhere").c_str(), nullptr);
+  temp.writeFile("elsewhere/keep.txt", "keep");
+  plat::createFolder(temp.name("tree").c_str(), nullptr);
+  if (!makeLink(temp.name("victim.txt"), temp.name("planted.txt"), false) ||
+      !makeLink(temp.name("elsewhere"), temp.name("tree") + kSep + "inner", true))
+    GTEST_SKIP() << "this system or account cannot make symbolic links";
+
+  EXPECT_EQ(plat::createAlways(temp.name("planted.txt").c_str(), nullptr), plat::kInvalidFile);
+  EXPECT_EQ(temp.readFile("victim.txt"), "precious");
+
+  EXPECT_TRUE(plat::removeTree(temp.name("tree").c_str()));
+  EXPECT_FALSE(temp.exists("tree"));
+  EXPECT_EQ(temp.readFile("elsewhere/keep.txt"), "keep");
 }
 
 TEST_F(PlatformFiles, AFileOpenedForReadingRefusesWrites) {

@@ -2,6 +2,9 @@
 // the temporary folder and its question, programs, Delete, shortcuts, the remembered
 // destination.
 #include <stdlib.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <string.h>
 
 #include <string>
@@ -54,13 +57,31 @@ class TempMode : public ActionTest {
   bool wasSet[3] = {};
 };
 
-TEST_F(TempMode, ProposesTheFirstFreeNumberedFolder) {
+// The folder exists, new and private, before the question waits for an answer: nobody
+// else can make it first or plant anything in it meanwhile.
+TEST_F(TempMode, MakesANewPrivateFolderBeforeTheQuestion) {
   mkdir("VokSFX0");
   folder.writeFile("VokSFX1", "a file takes the name too");
-  PrepareTempFolder(&host, "", "", "");
-  EXPECT_NE(host.destination.find(folder.path()), std::string::npos);
-  EXPECT_EQ(host.destination.substr(host.destination.size() - 7), "VokSFX2");
-  EXPECT_TRUE(host.questions.empty());
+  host.answers = {true, true};
+  PrepareTempFolder(&host, "Go?", "Go?", "");
+  const std::string first = host.destination;
+  PrepareTempFolder(&host, "Go?", "Go?", "");
+  ASSERT_EQ(host.questions.size(), 2u);
+  EXPECT_NE(host.destination, first);
+  for (const std::string& made : {first, host.destination}) {
+    SCOPED_TRACE(made);
+    EXPECT_EQ(made.find(folder.path()), 0u);
+    const std::string leaf = made.substr(folder.path().size() + 1);
+    EXPECT_EQ(leaf.size(), 12u);
+    EXPECT_EQ(leaf.substr(0, 6), "VokSFX");
+    EXPECT_EQ(plat::getAttributes(made.c_str(), nullptr) & 0x10, 0x10u);
+#ifndef _WIN32
+    struct stat st;
+    ASSERT_EQ(stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+#endif
+  }
+  EXPECT_EQ(folder.readFile("VokSFX1"), "a file takes the name too");
 }
 
 TEST_F(TempMode, AsksTheQuestionInBothFormsAndAcceptsYes) {
@@ -87,12 +108,14 @@ TEST_F(TempMode, AsksTheQuestionInBothFormsAndAcceptsYes) {
   }
 }
 
-TEST_F(TempMode, DecliningCancelsAndKeepsTheFolder) {
+TEST_F(TempMode, DecliningCancelsAndRemovesTheEmptyFolder) {
   host.answers = {false};
   PrepareTempFolder(&host, "Go?", "Go?", "");
   EXPECT_EQ(Process().runState, kRunCancelled);
   EXPECT_TRUE(SfxSettings().keepTempFolder);
   EXPECT_EQ(host.endedWith, 1);
+  ASSERT_FALSE(host.destination.empty());
+  EXPECT_EQ(plat::getAttributes(host.destination.c_str(), nullptr), plat::kNoAttributes);
 }
 
 TEST_F(TempMode, TheSilentSwitchSkipsTheQuestion) {
