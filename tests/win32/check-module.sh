@@ -53,6 +53,12 @@ case "$check" in
     relocations=$(headers | awk '/Base Relocation Directory/ { print $4 }')
     [ -n "$relocations" ] && [ $((16#$relocations)) -gt 0 ] || fail "no base relocations"
     echo "base relocations: 0x$relocations bytes"
+    # The stack protector's failure handler, and the library-search calls looked up by
+    # name (the newest one and the fallbacks for systems without it).
+    for text in "stack smashing detected" SetDefaultDllDirectories SetDllDirectoryA SetSearchPathMode; do
+      grep -q -a "$text" "$module" || fail "\"$text\" not found in the module"
+      echo "carries: $text"
+    done
     ;;
 
   imports)

@@ -6,6 +6,9 @@
 // with elevated rights. Libraries this file loads are therefore named by their full path
 // in the system folder, and SetDefaultDllDirectories limits the libraries that system code
 // loads by name on our behalf (shell dialogs, rich edit helpers) to the system folder.
+// Systems without it still get what they offer: SetDllDirectory("") takes the current
+// folder out of the library search, and safe search mode puts it after the system folders
+// for programs searched by name.
 // The common controls are never imported statically for the same reason: the library is
 // not one of the known libraries the loader always takes from the system folder.
 #include "ui/win32/UiComponents.h"
@@ -22,6 +25,9 @@ constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
 constexpr DWORD kAllCommonControlClasses = 0x7FF;
 
 typedef BOOL(WINAPI* SetDefaultDllDirectoriesFn)(DWORD);
+typedef BOOL(WINAPI* SetDllDirectoryFn)(const char*);
+typedef BOOL(WINAPI* SetSearchPathModeFn)(DWORD);
+constexpr DWORD kSafeSearchPermanent = 0x00000001 | 0x00008000;  // BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | _PERMANENT
 typedef void(WINAPI* InitCommonControlsFn)();
 typedef BOOL(WINAPI* InitCommonControlsExFn)(const INITCOMMONCONTROLSEX*);
 
@@ -53,6 +59,10 @@ void HardenLibraryLoading() {
   // systems keep their default search order.
   if (auto setDirs = lookUp<SetDefaultDllDirectoriesFn>(kernel, "SetDefaultDllDirectories"))
     setDirs(kSearchSystem32);
+  // From XP SP1 and Vista on respectively; harmless where the call above already holds.
+  if (auto setDir = lookUp<SetDllDirectoryFn>(kernel, "SetDllDirectoryA")) setDir("");
+  if (auto safeMode = lookUp<SetSearchPathModeFn>(kernel, "SetSearchPathMode"))
+    safeMode(kSafeSearchPermanent);
 }
 
 HMODULE LoadSystemLibrary(const char* name) {
