@@ -140,6 +140,12 @@ TEST_F(PlatformFiles, LinksAreNeitherWrittenThroughNorEmptiedThrough) {
   if (!makeLink(temp.name("victim.txt"), temp.name("planted.txt"), false) ||
       !makeLink(temp.name("elsewhere"), temp.name("tree") + kSep + "inner", true))
     GTEST_SKIP() << "this system or account cannot make symbolic links";
+#ifdef _WIN32
+  // Wine makes its links as host links and reports the target's attributes, no reparse
+  // point, so the module cannot tell them from files there.
+  if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr)
+    GTEST_SKIP() << "Wine's symbolic links show no reparse-point attribute";
+#endif
 
   EXPECT_EQ(plat::createAlways(temp.name("planted.txt").c_str(), nullptr), plat::kInvalidFile);
   EXPECT_EQ(temp.readFile("victim.txt"), "precious");
