@@ -4,11 +4,36 @@
 #   linux | linux-asan | win32 | win64   one preset: configure, build, test
 #   fuzz [SECONDS]  each fuzz target for SECONDS (default 60) under ASan and UBSan with
 #                   libFuzzer (clang), one after the other; CI replays the seeds instead
-# Installs what it needs first (scripts/install-deps.sh).
+# Installs what it needs first (scripts/install-deps.sh). The tests run with a home of
+# their own inside the build folder; at the end the run fails if anything in the user's
+# home (outside this project's build folder) was made or changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 
 bash scripts/install-deps.sh
+
+mkdir -p build
+test_home=$root/build/home
+
+# Every entry of the user's home, less this project's build folder and the compiler
+# cache (builds may fill it): type, size, time and link target of each file, so that a
+# change shows. find does not follow links.
+home_listing() {
+  local skip=(-samefile "$root/build")
+  local cache
+  cache=$(ccache -k cache_dir 2>/dev/null || true)
+  [ -n "$cache" ] && [ -d "$cache" ] && skip+=(-o -samefile "$cache")
+  find -H "$HOME" \( "${skip[@]}" \) -prune -o \
+    \( -type d -printf '%y %p\n' \) -o -printf '%y %s %T@ %p -> %l\n' 2>/dev/null |
+    LC_ALL=C sort || true
+}
+watch_home=1
+if [ -z "${HOME:-}" ] || [ "$HOME" = / ] || [ ! -d "$HOME" ]; then
+  echo "==== home check skipped: HOME is '${HOME:-}'"
+  watch_home=0
+fi
+[ "$watch_home" = 0 ] || home_listing >build/home-before.txt
 
 jobs=$(nproc)
 run_preset() {
@@ -16,10 +41,16 @@ run_preset() {
   echo "==== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  # Make the Wine prefix once, before tests that use it start side by side.
-  if [ "$preset" = win64 ]; then scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true; fi
-  echo "==== $preset: test"
-  ctest --preset "$preset" -j "$jobs"
+  (
+    export HOME=$test_home XDG_CONFIG_HOME=$test_home/.config
+    export XDG_DATA_HOME=$test_home/.local/share XDG_CACHE_HOME=$test_home/.cache
+    export XDG_STATE_HOME=$test_home/.local/state
+    mkdir -p "$HOME"
+    # Make the Wine prefix once, before tests that use it start side by side.
+    if [ "$preset" = win64 ]; then scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true; fi
+    echo "==== $preset: test"
+    ctest --preset "$preset" -j "$jobs"
+  )
 }
 
 # Fuzzing works on a copy of the seeds in build/fuzz/work, so the kept corpus only grows
@@ -45,3 +76,13 @@ case "$mode" in
   fuzz) run_fuzz "${2:-60}" ;;
   *) echo "usage: $0 [all|linux|linux-asan|win32|win64|fuzz [SECONDS]]" >&2; exit 2 ;;
 esac
+
+if [ "$watch_home" = 1 ]; then
+  home_listing >build/home-after.txt
+  if ! diff build/home-before.txt build/home-after.txt >build/home-changes.txt; then
+    echo "==== FAIL: the run made or changed these in $HOME (< before, > after):"
+    head -n 50 build/home-changes.txt
+    exit 1
+  fi
+  echo "==== $HOME unchanged (outside $root/build)"
+fi

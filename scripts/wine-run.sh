@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the project's own prefix (made on first use).
+# The prefix is sealed: its shell folders (Desktop, Documents, ...) are real folders inside
+# it rather than links into the user's home, and Wine's menu builder never runs, so what
+# the tests make (shortcuts, menu entries) stays in the prefix.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/build/wineprefix}
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
+# Wine turns Windows names into Unix names through the Unix locale: without a UTF-8 one,
+# names outside ASCII cannot be made. C.UTF-8 is on every Debian machine; the caller's
+# locale must not change what the tests see (dates, numbers, names).
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
+# Replaces the prefix's links to the user's folders (find does not follow them) by empty
+# folders of its own, and keeps Wine from updating the prefix later (an update would make
+# the links again).
+seal_prefix() {
+  local link
+  find "$WINEPREFIX/drive_c/users" -type l -print0 |
+    while IFS= read -r -d '' link; do rm -f "$link" && mkdir "$link"; done
+  echo disable >"$WINEPREFIX/.update-timestamp"
+}
+
 # Tests run side by side: only one of them may make the prefix, the others wait for it.
-if [ ! -f "$WINEPREFIX/.made" ]; then
+if [ ! -f "$WINEPREFIX/.sealed" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   exec 9>"$WINEPREFIX.lock"
   flock 9
-  if [ ! -f "$WINEPREFIX/.made" ]; then
+  if [ ! -f "$WINEPREFIX/.sealed" ]; then
     wineboot -i >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.made"
+    seal_prefix
+    touch "$WINEPREFIX/.sealed"
   fi
   flock -u 9
   exec 9>&-

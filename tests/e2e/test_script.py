@@ -2,9 +2,9 @@
 the Windows module under Wine. Programs the script starts are small reporters (a shell
 script natively, a batch file under Wine) that write what they received into a file."""
 import configparser
-import glob
 import os
 import shlex
+import shutil
 import subprocess
 import time
 from pathlib import Path
@@ -243,20 +243,30 @@ def test_shortcut_is_a_link_that_wine_resolves(work, env):
     setup = installer_with(work, f"Shortcut=P,{program} --menu,{folder},The tool,Tool\n")
     result = run_installer(setup, dest, env=env)
     assert result.code == 0, result
-    prefix = Path(os.environ.get("WINEPREFIX", Path(WINE).resolve().parent.parent / "build" / "wineprefix"))
-    links = glob.glob(str(prefix / "drive_c" / "users" / "*" / "**" / folder / "Tool.lnk"),
-                      recursive=True)
-    assert len(links) == 1, links
+    # The programs folder as the shell resolved it for the module; the prefix is not
+    # searched (its links may lead out of it).
+    link = programs_folder(env) / folder / "Tool.lnk"
     try:
-        subprocess.run([WINE, "start", "/wait", "/unix", links[0]], check=True,
+        assert link.is_file(), f"no {link}"
+        subprocess.run([WINE, "start", "/wait", "/unix", str(link)], check=True,
                        capture_output=True, env={**os.environ, **env}, timeout=60)
         got = wait_for(report)
         assert got is not None
         assert got.splitlines()[0].split(":", 1)[1].split() == ["--menu"]
         assert got.splitlines()[1].strip().lower() == host_path(dest).lower()
     finally:
-        import shutil
-        shutil.rmtree(Path(links[0]).parent, ignore_errors=True)
+        shutil.rmtree(link.parent, ignore_errors=True)
+
+
+def programs_folder(env):
+    """The Unix path of the shell's programs folder in the Wine prefix."""
+    key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"
+    query = subprocess.run([WINE, "reg", "query", key, "/v", "Programs"], capture_output=True,
+                           text=True, env={**os.environ, **env})
+    values = [line.split("REG_SZ", 1)[1].strip() for line in query.stdout.splitlines()
+              if "REG_SZ" in line]
+    assert len(values) == 1, query.stdout + query.stderr
+    return Path(winepath(values[0]))
 
 
 @pytest.mark.parametrize("method", ["0", "3"])

@@ -51,10 +51,12 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
   std::error_code ec, ignored;
-  // Read-only files and folders must become writable before they can be removed.
+  // Read-only files and folders must become writable before they can be removed. Links
+  // are left as they are: changing one would change what it points at, maybe outside.
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
   for (fs::recursive_directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec))
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    if (!it->is_symlink(ignored))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(path_, ignored);
 }
 

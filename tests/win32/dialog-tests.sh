@@ -8,6 +8,9 @@
 # given, as an installer. The screen is grabbed right before each answer. Needs a
 # display (CTest runs it under xvfb-run).
 set -u
+# The texts compared below (dates, numbers, names) must not depend on the caller's locale.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 kind=$1 probe=$2 driver=$3 shots=$4 vokpack=${5:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wine_run="$root/scripts/wine-run.sh"
