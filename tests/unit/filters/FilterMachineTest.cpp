@@ -3,7 +3,6 @@
 // budget, output ranges, and random bytecode that must neither escape nor hang.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 
 #include "VmCode.h"
@@ -272,10 +271,9 @@ TEST(FilterMachine, EndlessLoopExhaustsTheBudgetAndDisablesTheDefinition) {
   VmHarness vm;
   vm.prepare(code.build());
   const Bytes block = {9, 8, 7};
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(vm.run(block), block);  // output still comes from the header fields
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  // inc and jmp each cost one unit; the check at the 12,500,000th jump fails.
+  // inc and jmp each cost one unit; the check at the 12,500,000th jump fails. The count
+  // bounds the work, whatever the machine's load.
   EXPECT_EQ(vm.reg(0), 12500000u);
   EXPECT_EQ(vm.definition().instructions[0].opcode, kOpRet);
   EXPECT_EQ(vm.run(block), block);
