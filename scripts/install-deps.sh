@@ -1,21 +1,43 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a fresh Debian 12 machine.
-# Checks first, so a second run on a prepared machine returns at once.
+# Checks first, so a second run on a prepared machine returns at once. The shipped module
+# is a 32-bit program: on x86 machines Debian's 32-bit Wine is added too, and whether this
+# machine runs it is probed once (scripts/probe-i686.sh) and printed.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 for p in g++ cmake ninja-build make googletest libgtest-dev libbenchmark-dev zlib1g-dev liblzma-dev \
          g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 xvfb xauth x11-apps imagemagick \
-         gzip xz-utils python3 python3-pytest; do
+         gzip xz-utils python3 python3-pytest clang; do
   have_pkg "$p" || need+=("$p")
 done
 
-[ ${#need[@]} -eq 0 ] && exit 0
+# 32-bit Wine: wine32 of the i386 architecture, next to the 64-bit one.
+want32=0 add386=0
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  want32=1
+  dpkg --print-foreign-architectures | grep -qx i386 || add386=1
+  have_pkg wine32:i386 || need+=(wine32:i386)
+fi
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+if [ ${#need[@]} -gt 0 ]; then
+  [ "$add386" = 0 ] || $SUDO dpkg --add-architecture i386
+  pkgs=()
+  for p in "${need[@]}"; do [ "$p" = wine32:i386 ] || pkgs+=("$p"); done
+  $SUDO apt-get update -qq
+  [ ${#pkgs[@]} -eq 0 ] || $SUDO apt-get install -y -qq --no-install-recommends "${pkgs[@]}" >/dev/null
+  # Without 32-bit Wine everything else still works; the probe below says what is missing.
+  if [ "$want32" = 1 ] && ! have_pkg wine32:i386; then
+    $SUDO apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null ||
+      echo "could not install wine32:i386"
+  fi
+  rm -f "$here/../build/i686-probe"  # what was installed may change the answer
+fi
+
+bash "$here/probe-i686.sh"

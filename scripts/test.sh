@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The one test script: developers and CI call it. Modes:
-#   all (default)  linux, linux-asan, win32 and win64, one after the other
-#   linux | linux-asan | win32 | win64   one preset: configure, build, test
+#   all (default)  linux, win32 (the shipped i686 module under 32-bit Wine), linux-asan,
+#                  clang and win64, one after the other
+#   linux | linux-asan | clang | win32 | win64   one preset: configure, build, test
 #   fuzz [SECONDS]  each fuzz target for SECONDS (default 60) under ASan and UBSan with
 #                   libFuzzer (clang), one after the other; CI replays the seeds instead
 # Installs what it needs first (scripts/install-deps.sh). The tests run with a home of
 # their own inside the build folder; at the end the run fails if anything in the user's
-# home (outside this project's build folder) was made or changed.
+# home (outside this project's build folder) was made or changed. The Windows presets take
+# the native tools (vokpack, vok-fixture) from the linux preset's build and build them
+# first. Where this machine cannot run 32-bit x86 code (or VOK_NO_I686=1), the win32
+# preset's Wine tests are skipped and the last line says that the shipped module was not
+# executed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -36,21 +41,32 @@ fi
 [ "$watch_home" = 0 ] || home_listing >build/home-before.txt
 
 jobs=$(nproc)
+ran_win32=0
 run_preset() {
-  local preset=$1
+  local preset=$1 started=$SECONDS
   echo "==== $preset: configure and build"
+  if [ "$preset" = win32 ] || [ "$preset" = win64 ]; then
+    cmake --preset linux >/dev/null
+    cmake --build --preset linux -j "$jobs" --target vokpack vok-fixture
+  fi
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  [ "$preset" = win32 ] && ran_win32=1
   (
     export HOME=$test_home XDG_CONFIG_HOME=$test_home/.config
     export XDG_DATA_HOME=$test_home/.local/share XDG_CACHE_HOME=$test_home/.cache
     export XDG_STATE_HOME=$test_home/.local/state
     mkdir -p "$HOME"
     # Make the Wine prefix once, before tests that use it start side by side.
-    if [ "$preset" = win64 ]; then scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true; fi
+    if [ "$preset" = win64 ] || { [ "$preset" = win32 ] && bash scripts/i686-gate.sh --reason >/dev/null; }; then
+      local arch=win64
+      [ "$preset" = win32 ] && arch=win32
+      WINEARCH=$arch WINEPREFIX="$PWD/build/$preset/wineprefix" scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
+    fi
     echo "==== $preset: test"
     ctest --preset "$preset" -j "$jobs"
   )
+  echo "==== $preset: passed in $((SECONDS - started)) s"
 }
 
 # Fuzzing works on a copy of the seeds in build/fuzz/work, so the kept corpus only grows
@@ -71,10 +87,11 @@ run_fuzz() {
 
 mode=${1:-all}
 case "$mode" in
-  all) for p in linux linux-asan win32 win64; do run_preset "$p"; done ;;
+  all) for p in linux win32 linux-asan linux-clang win64; do run_preset "$p"; done ;;
+  clang) run_preset linux-clang ;;
   linux|linux-asan|win32|win64) run_preset "$mode" ;;
   fuzz) run_fuzz "${2:-60}" ;;
-  *) echo "usage: $0 [all|linux|linux-asan|win32|win64|fuzz [SECONDS]]" >&2; exit 2 ;;
+  *) echo "usage: $0 [all|linux|linux-asan|clang|win32|win64|fuzz [SECONDS]]" >&2; exit 2 ;;
 esac
 
 if [ "$watch_home" = 1 ]; then
@@ -85,4 +102,11 @@ if [ "$watch_home" = 1 ]; then
     exit 1
   fi
   echo "==== $HOME unchanged (outside $root/build)"
+fi
+if [ "$ran_win32" = 1 ]; then
+  if reason=$(bash scripts/i686-gate.sh --reason); then
+    echo "The shipped module (build/win32/bin/vok-sfx.exe) was executed: its tests ran under 32-bit Wine."
+  else
+    echo "The shipped module (build/win32/bin/vok-sfx.exe) was NOT executed on this machine: $reason."
+  fi
 fi

@@ -6,7 +6,7 @@
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/build/wineprefix}
-export WINEARCH=win64
+export WINEARCH=${WINEARCH:-win64}  # win32 for the i686 build, in a prefix of its own
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
 # Wine turns Windows names into Unix names through the Unix locale: without a UTF-8 one,

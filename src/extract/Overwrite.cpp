@@ -16,12 +16,14 @@ namespace {
 
 const wchar16* wideOrNull(const wchar16* name) { return name && name[0] ? name : nullptr; }
 
+#ifdef _WIN32
 // The name with its name part replaced by "rtmp<number>"; false when it does not fit.
 bool temporaryName(const char* name, int number, char* out) {
   size_t folder = static_cast<size_t>(nameStart(name) - name);
   int n = snprintf(out, kNameSize, "%.*srtmp%d", static_cast<int>(folder), name, number);
   return n > 0 && n < kNameSize;
 }
+#endif
 
 }  // namespace
 

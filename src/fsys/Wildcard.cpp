@@ -23,6 +23,7 @@ class WildMatcher {
       : mask_(mask), name_(name), caseSensitive_(caseSensitive), nameLength_(strlen(name)) {}
 
   bool match(const char* m, const char* n);
+  uint64_t steps() const { return steps_; }
 
  private:
   bool matchStar(const char* star, const char* n);
@@ -39,10 +40,12 @@ class WildMatcher {
   // Allocated when a second star is reached; a single star never revisits a pair.
   ByteArray failed_;
   bool memoReady_ = false;
+  uint64_t steps_ = 0;  // mask characters and star positions tried
 };
 
 bool WildMatcher::match(const char* m, const char* n) {
   for (;;) {
+    steps_++;
     if (*m == 0) return *n == 0;
     if (*m == '?') {
       if (*n == 0) return false;
@@ -80,6 +83,7 @@ bool WildMatcher::matchStar(const char* star, const char* n) {
     }
   }
   for (; *n != 0; n = nextChar(n)) {
+    steps_++;
     if (triedAndFailed(rest, n)) continue;
     if (match(rest, n)) return true;
     markFailed(rest, n);
@@ -133,6 +137,13 @@ size_t boundedLength(const char* s, size_t limit) {
 bool wildMatch(const char* mask, const char* name, bool caseSensitive) {
   WildMatcher matcher(mask, name, caseSensitive);
   return matcher.match(mask, name);
+}
+
+bool wildMatchCounted(const char* mask, const char* name, bool caseSensitive, uint64_t* steps) {
+  WildMatcher matcher(mask, name, caseSensitive);
+  const bool matched = matcher.match(mask, name);
+  *steps = matcher.steps();
+  return matched;
 }
 
 bool namesEqual(const char* a, const char* b, bool caseSensitive) {

@@ -12,6 +12,9 @@ constexpr uint32_t kMatchCaseSensitive = 0x80000000u;
 
 bool matchMask(const char* mask, const char* name, uint32_t mode);
 bool wildMatch(const char* mask, const char* name, bool caseSensitive);
+// wildMatch that also reports its steps (mask characters and star positions tried): the
+// work a hostile mask costs, for tests to bound.
+bool wildMatchCounted(const char* mask, const char* name, bool caseSensitive, uint64_t* steps);
 // Whole texts equal (bytes, or the locale's case-insensitive comparison).
 bool namesEqual(const char* a, const char* b, bool caseSensitive);
 // The first n characters of a and b equal; a text shorter than n must match the other

@@ -42,11 +42,12 @@ def display():
     xvfb.wait()
 
 
-@pytest.fixture(scope="session", autouse=True)
-def tools_present():
-    missing = [p for p in (TOOLS / "vokpack", MODULE) if not p.exists()]
+def pytest_sessionstart(session):
+    """Without the tools or the module nothing would run: the suite fails, saying why."""
+    missing = [p for p in (TOOLS / "vokpack", TOOLS / "vok-fixture", MODULE) if not p.is_file()]
     if missing:
-        pytest.skip("not built: " + ", ".join(map(str, missing)))
+        hint = ": build the linux preset first" if RUNNER == "wine" else ""
+        pytest.exit("not built: " + ", ".join(map(str, missing)) + hint, returncode=3)
 
 
 def vokpack(*args, check=True):

@@ -4,8 +4,8 @@
 #   dialog-tests.sh start|script MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
 # Each prompt case starts vok-dialog-probe (the prompt through the real front end),
 # answers it with vok-driver as a user would, and checks what the logic received. The
-# start cases run the module itself, bare (no archive) and, when a native vokpack is
-# given, as an installer. The screen is grabbed right before each answer. Needs a
+# start cases run the module itself, bare (no archive) and as an installer made by the
+# native vokpack (the cases fail without one). The screen is grabbed right before each answer. Needs a
 # display (CTest runs it under xvfb-run).
 set -u
 # The texts compared below (dates, numbers, names) must not depend on the caller's locale.
@@ -302,7 +302,7 @@ start_cases() {
   check_text 1 '^Close$'
 
   if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
-    echo "no native vokpack: installer cases left out"
+    fail "no native vokpack at '$vokpack': build the linux preset first"
     return
   fi
   mkdir -p "$work/payload/docs"
@@ -340,7 +340,7 @@ start_cases() {
 # Setup program from running.
 script_cases() {
   if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
-    echo "no native vokpack: script cases left out"
+    fail "no native vokpack at '$vokpack': build the linux preset first"
     return
   fi
   mkdir -p "$work/payload"

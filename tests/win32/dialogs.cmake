@@ -29,31 +29,31 @@ endif()
 set(vok_screenshots ${CMAKE_BINARY_DIR}/artifacts/screenshots)
 foreach(prompt replace volume password retry)
   add_test(NAME dialogs.${prompt}
-    COMMAND ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+    COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
             bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh ${prompt}
             $<TARGET_FILE:vok-dialog-probe> $<TARGET_FILE:vok-driver> ${vok_screenshots})
   # One display-driven Wine session at a time: the cases wait for windows by title.
   set_tests_properties(dialogs.${prompt} PROPERTIES LABELS "win32;dialogs"
-    RESOURCE_LOCK wine-display TIMEOUT 300)
+    RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
 endforeach()
 
 # The start dialog of the real module: bare, and as an installer made by a native vokpack
-# (from the linux preset's build, or VOK_NATIVE_VOKPACK) when one is there.
+# (from the linux preset's build, or VOK_NATIVE_VOKPACK); without one these tests fail.
 if(TARGET vok-sfx)
   set(VOK_NATIVE_VOKPACK ${CMAKE_SOURCE_DIR}/build/linux/bin/vokpack CACHE FILEPATH
       "A vokpack built for this machine, used by the start-dialog tests")
   add_test(NAME dialogs.start
-    COMMAND ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+    COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
             bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh start
             $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
             ${VOK_NATIVE_VOKPACK})
   set_tests_properties(dialogs.start PROPERTIES LABELS "win32;dialogs"
-    RESOURCE_LOCK wine-display TIMEOUT 300)
+    RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
   add_test(NAME dialogs.script
-    COMMAND ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+    COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
             bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh script
             $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
             ${VOK_NATIVE_VOKPACK})
   set_tests_properties(dialogs.script PROPERTIES LABELS "win32;dialogs"
-    RESOURCE_LOCK wine-display TIMEOUT 300)
+    RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
 endif()

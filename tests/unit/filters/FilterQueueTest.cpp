@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "VmCode.h"
 #include "unit/unpack/LzTestStreams.h"
@@ -59,15 +60,22 @@ Bytes truncateProgram() {
 }
 
 struct Definition {
-  int filterNumber = -1;       // value + 1 is written; -1: reuse the previous number
-  bool resetNumber = false;    // write value 0
-  uint32_t start = 0;
-  bool plus258 = false;
-  int64_t length = -1;         // -1: reuse the filter's last length
+  // The cases list the leading fields only; the rest keep these defaults.
+  Definition(int filterNumber = -1, bool resetNumber = false, uint32_t start = 0, bool plus258 = false,
+             int64_t length = -1, std::vector<std::pair<int, uint32_t>> registers = {}, Bytes code = {},
+             Bytes global = {}, bool withGlobal = false)
+      : filterNumber(filterNumber), resetNumber(resetNumber), start(start), plus258(plus258),
+        length(length), registers(std::move(registers)), code(std::move(code)), global(std::move(global)),
+        withGlobal(withGlobal) {}
+  int filterNumber;            // value + 1 is written; -1: reuse the previous number
+  bool resetNumber;            // write value 0
+  uint32_t start;
+  bool plus258;
+  int64_t length;              // -1: reuse the filter's last length
   std::vector<std::pair<int, uint32_t>> registers;
   Bytes code;                  // for new filters
   Bytes global;
-  bool withGlobal = false;
+  bool withGlobal;
 };
 
 // Symbol 257 and the definition: header byte, length form, body.

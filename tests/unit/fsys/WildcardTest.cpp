@@ -3,7 +3,6 @@
 // '*' retried every position afresh.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <cstring>
 #include <string>
@@ -136,17 +135,31 @@ TEST(WildMatch, EqualsTheRecursiveDefinitionOnRandomInputs) {
   }
 }
 
-TEST(WildMatch, ManyStarsAgainstALongNameFinishQuickly) {
-  const std::string name(1000, 'a');
-  const std::string tail = name + "b";
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(wildMatch("*a*a*a*a*a*a*a*a*a*a*a*a*b", name.c_str(), false));
-  EXPECT_TRUE(wildMatch("*a*a*a*a*a*a*a*a*a*a*a*a*b", tail.c_str(), false));
-  EXPECT_FALSE(wildMatch("*?*?*?*?*?*?*?*?*?*?*?*?*c", name.c_str(), true));
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // Retrying every position afresh would take longer than the age of the universe here.
-  EXPECT_LT(seconds, 5.0);
+TEST(WildMatch, ManyStarsCostPolynomialWork) {
+  // Retrying every position afresh costs about C(n + stars, stars) steps: some 10^7 for
+  // the first case, more than the age of the universe allows for the others. Remembering
+  // failed positions tries each (star, position) pair once, and each try walks at most the
+  // mask and the name: stars x positions x (positions + mask length).
+  struct Case {
+    const char* mask;
+    size_t length;
+    const char* tail;
+    bool caseSensitive, want;
+  } cases[] = {
+      {"*a*a*a*a*a*b", 60, "", false, false},
+      {"*a*a*a*a*a*a*a*a*a*a*a*a*b", 1000, "", false, false},
+      {"*a*a*a*a*a*a*a*a*a*a*a*a*b", 1000, "b", false, true},
+      {"*?*?*?*?*?*?*?*?*?*?*?*?*c", 1000, "", true, false},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.length, 'a') + c.tail;
+    uint64_t steps = 0;
+    EXPECT_EQ(wildMatchCounted(c.mask, name.c_str(), c.caseSensitive, &steps), c.want) << c.mask;
+    const uint64_t maskLength = strlen(c.mask);
+    const uint64_t stars = (maskLength + 1) / 2;
+    const uint64_t positions = name.size() + 1;
+    EXPECT_LE(steps, stars * positions * (positions + maskLength)) << c.mask << " on " << name.size();
+  }
 }
 
 }  // namespace

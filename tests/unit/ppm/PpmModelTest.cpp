@@ -326,30 +326,51 @@ TEST(PpmBlocks, MatchesOfEveryLengthLimit) {
 
 // Keeps decoding after failures the way a solid archive would: more bytes, continuation
 // headers and fresh headers out of the damaged data. Must never crash or read outside
-// the heap (run under the sanitizers) and never hang.
-void hammer(const Bytes& stream, uint32_t seed) {
-  PpmDecoder decoder;
+// the heap (run under the sanitizers) and never hang. Returns how many answers were not
+// a byte or -1 (there must be none).
+int hammer(PpmDecoder& decoder, const Bytes& stream, uint32_t seed) {
   MemorySource source(stream);
   int32_t escape = 2;
   uint32_t s = seed;
+  int strange = 0;
+  auto decode = [&decoder, &strange]() {
+    const int c = decoder.decodeByte();
+    strange += c < -1 || c > 255;
+    return c;
+  };
   decoder.readPpmHeader(source, escape);
   for (int round = 0; round < 6; round++) {
     for (int i = 0; i < 20000; i++)
-      if (decoder.decodeByte() < 0 && (i & 7) == 7) break;
+      if (decode() < 0 && (i & 7) == 7) break;
     s = s * 1103515245u + 12345u;
     Bytes header = {uint8_t((s >> 16) & 1 ? 0x80 : 0x80 | (s >> 8 & 0x5F)), uint8_t(s >> 20 & 1), 1, 2, 3, 4, 5};
     if ((header[0] & 0x20) && (header[0] & 0x1F) == 0) header[0] |= 1;
     MemorySource more(header);
     decoder.readPpmHeader(more, escape);
-    for (int i = 0; i < 200; i++) decoder.decodeByte();
+    for (int i = 0; i < 200; i++) decode();
     decoder.readPpmHeader(source, escape);
   }
+  return strange;
 }
 
-TEST(PpmDamage, CorruptedStreamsFailWithoutHarm) {
+// After damage, the next file of a solid archive starts a fresh model: the same decoder
+// must then decode a good stream exactly.
+void expectFreshModelDecodes(PpmDecoder& decoder) {
+  const Bytes text = ppmtest::textSample(20000, 77);
+  const Bytes good = vokpack::ppmCompress(text.data(), text.size(), opts(6, 2));
+  MemorySource source(good);
+  int32_t escape = 2;
+  const ppmtest::StreamResult r = ppmtest::readPpmStream(decoder, source, escape);
+  EXPECT_TRUE(r.ended);
+  EXPECT_FALSE(r.failed);
+  EXPECT_TRUE(r.out == text);
+}
+
+TEST(PpmDamage, CorruptedStreamsAreNoticedAndLeaveNoHarm) {
   const Bytes text = ppmtest::textSample(60000, 61);
   const Bytes good = vokpack::ppmCompress(text.data(), text.size(), opts(8, 1));
   for (uint32_t seed = 1; seed <= 24; seed++) {
+    SCOPED_TRACE(seed);
     Bytes bad = good;
     uint32_t s = seed * 2654435761u;
     for (int k = 0; k < 1 + int(seed % 4); k++) {
@@ -357,16 +378,28 @@ TEST(PpmDamage, CorruptedStreamsFailWithoutHarm) {
       const size_t at = 6 + (s >> 8) % (bad.size() - 6);
       bad[at] ^= uint8_t(1 + (s >> 3) % 255);
     }
-    hammer(bad, seed);
+    {  // read as the extractor would: the damage shows as a failure or as other data
+      PpmDecoder decoder;
+      MemorySource source(bad);
+      int32_t escape = 2;
+      const ppmtest::StreamResult r = ppmtest::readPpmStream(decoder, source, escape, text.size() + 1);
+      EXPECT_TRUE(r.failed || !r.ended || r.out != text);
+    }
+    PpmDecoder decoder;
+    EXPECT_EQ(hammer(decoder, bad, seed), 0);
+    expectFreshModelDecodes(decoder);
   }
 }
 
-TEST(PpmDamage, RandomBytesAfterAValidHeaderFailWithoutHarm) {
+TEST(PpmDamage, RandomBytesAfterAValidHeaderLeaveNoHarm) {
   for (uint32_t seed = 1; seed <= 16; seed++) {
+    SCOPED_TRACE(seed);
     Bytes bytes = ppmtest::randomSample(40000, 100 + seed);
     bytes[0] = uint8_t(0xA0 | (1 + seed % 31));
     bytes[1] = 0;
-    hammer(bytes, seed);
+    PpmDecoder decoder;
+    EXPECT_EQ(hammer(decoder, bytes, seed), 0);
+    expectFreshModelDecodes(decoder);
   }
 }
 
@@ -378,7 +411,11 @@ TEST(PpmDamage, AFailedByteIsReportedAndDecodingCanBeRetried) {
   int32_t escape = 2;
   ASSERT_TRUE(decoder.readPpmHeader(source, escape));
   EXPECT_EQ(decoder.decodeByte(), -1);
-  for (int i = 0; i < 100; i++) decoder.decodeByte();  // stays well-behaved
+  for (int i = 0; i < 100; i++) {  // stays well-behaved
+    const int c = decoder.decodeByte();
+    ASSERT_TRUE(c >= -1 && c <= 255) << c;
+  }
+  expectFreshModelDecodes(decoder);
 }
 
 }  // namespace

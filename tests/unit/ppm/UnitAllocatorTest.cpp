@@ -135,7 +135,9 @@ TEST_F(UnitAllocatorTest, SlowPathBorrowsFromTheTextAreaWhenNothingElseIsLeft) {
 TEST_F(UnitAllocatorTest, ExhaustedHeapAnswersNull) {
   heap.textPos = heap.textLimit - 2 * U;  // text area nearly full
   while (heap.highFree != heap.lowFree) heap.takeContextUnit();
-  EXPECT_EQ(heap.takeUnits(1), heap.textLimit - U);
+  const uint32_t limit = heap.textLimit;  // taking the unit moves the limit down
+  EXPECT_EQ(heap.takeUnits(1), limit - U);
+  EXPECT_EQ(heap.textLimit, limit - U);
   EXPECT_EQ(heap.takeUnits(1), 0u);  // 12 bytes would not be less than the 12 left
 }
 

@@ -2,8 +2,11 @@
 // bit writer and fixed-width codes (main symbols as 9-bit numbers, distance slots as 6,
 // low-distance and repeat-length symbols as 5), with the intended code beside the calls.
 #include <gtest/gtest.h>
+#include <time.h>
 
-#include <chrono>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "LzTestStreams.h"
 
@@ -232,6 +235,19 @@ TEST(LzStream, DamagedStreamsEndSafely) {
   }
 }
 
+double threadSeconds() {
+#ifdef _WIN32
+  FILETIME created, ended, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+  auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return double(ticks(kernel) + ticks(user)) * 1e-7;
+#else
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+#endif
+}
+
 TEST(LzStream, PathologicalCodesAreNotThousandsOfTimesSlower) {
   // Baseline: literals with 9-bit codes. Pathological: an over-full table in which every
   // main symbol has a 15-bit code, so every look-up takes the long path.
@@ -247,11 +263,13 @@ TEST(LzStream, PathologicalCodesAreNotThousandsOfTimesSlower) {
   for (int i = 0; i < 404; i++) slow.put(15, 5);
   // In this over-full code the 15-bit value 0 decodes as main symbol 0, a literal.
   for (int i = 0; i < items; i++) slow.put(0, 15);
+  // Processor time of this thread: what the decode costs, not how long the machine's
+  // load kept it waiting.
   auto timeOf = [](const Bytes& packed, int64_t size) {
     Harness h;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     h.decode(packed, size);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadSeconds() - start;
   };
   const double base = timeOf(normal.done(), items);
   const double hard = timeOf(slow.done(), items);
