@@ -1,4 +1,5 @@
-# Cross build for 64-bit Windows (the Windows tests: this machine cannot execute 32-bit x86 code). The posix-thread flavour of the compiler is used because
+# Cross build for 64-bit Windows: the same sources as the shipped i686 module, tested under
+# 64-bit Wine (on machines that cannot run 32-bit x86 code the only Windows run). The posix-thread flavour of the compiler is used because
 # GoogleTest needs std::mutex; the module itself uses no threads either way.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

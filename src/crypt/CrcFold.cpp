@@ -13,7 +13,9 @@
 // The 512-bit intrinsics start from deliberately undefined vectors, which this compiler's
 // headers report as uninitialized once inlined.
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #define VOK_NARROW __attribute__((target("pclmul,sse2")))

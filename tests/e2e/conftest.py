@@ -37,6 +37,10 @@ def display():
     xvfb = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.environ["DISPLAY"] = ":97"
+    # The prefix is made (and its Wine server started) before the first installer runs:
+    # an installer that made it on the way once ended with nothing extracted.
+    subprocess.run([WINE, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=600)
     yield ":97"
     xvfb.terminate()
     xvfb.wait()

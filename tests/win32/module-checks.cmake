@@ -1,6 +1,6 @@
 # Static checks of the Windows module vok-sfx.exe, read from its PE headers with the cross
-# objdump. They never run the module, so they also hold for the i686 build, which this
-# host cannot execute. Without an entry (no vok-sfx target) there is nothing to check.
+# objdump. They never run the module, so they hold on machines that cannot execute the
+# i686 build as well. Without an entry (no vok-sfx target) there is nothing to check.
 if(NOT TARGET vok-sfx)
   return()
 endif()
