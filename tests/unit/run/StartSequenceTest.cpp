@@ -247,8 +247,9 @@ TEST_P(StartSequenceTest, PresentsTheStepsInOrderAndEndsWithTheirExitCode) {
   EXPECT_EQ(start.steps, expected);
   EXPECT_EQ(sequence.exitCode(), c.exitCode);
   EXPECT_EQ(Process().runState, c.runState);
-  if (!c.folderInTheWay)
+  if (!c.folderInTheWay) {
     EXPECT_EQ(dir.readFile(std::string(c.destination) + "/readme.txt"), c.extracted ? "hi" : "<missing>");
+  }
   EXPECT_EQ(ui.errors().empty(), !c.folderInTheWay);
 }
 
