@@ -11,7 +11,9 @@ mkdir -p "$root/build"
 
 answer() {
   printf '%s\n%s\n' "$1" "$2" >"$record.new" && mv "$record.new" "$record"
-  if [ "$1" = yes ]; then
+  if [ "$1" = yes ] && [ "${VOK_NO_I686:-0}" = 1 ]; then
+    echo "32-bit Windows programs run here ($2), but VOK_NO_I686=1: the tests skip the shipped i686 module."
+  elif [ "$1" = yes ]; then
     echo "32-bit Windows programs run here: the tests execute the shipped i686 module ($2)."
   else
     echo "32-bit Windows programs do not run here: the shipped i686 module is not executed ($2)."
