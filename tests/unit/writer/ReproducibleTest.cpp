@@ -89,7 +89,9 @@ TEST(StoredTime, AnUnsetOrMalformedEpochClampsNothing) {
     int64_t seconds = 0;
     bool valid = true;
     EXPECT_EQ(sourceDateEpoch(&seconds, &valid), value != nullptr);
-    if (value) EXPECT_FALSE(valid) << value;
+    if (value) {
+      EXPECT_FALSE(valid) << value;
+    }
   }
 }
 
