@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "LzEncoder.h"
-#include "extract/PackedStream.h"
+#include "archive/PackedStream.h"
 #include "unpack/LzDecoder.h"
 
 namespace {

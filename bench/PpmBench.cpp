@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "StreamCompressor.h"
-#include "extract/PackedStream.h"
+#include "archive/PackedStream.h"
 #include "unpack/LzDecoder.h"
 
 namespace {

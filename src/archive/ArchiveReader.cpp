@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "run/ExitStatus.h"
+#include "base/ExitStatus.h"
 #include "ui/Text.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "archive/BlockFormat.h"
+#include "archive/ExtractOptions.h"
+#include "archive/PackedStream.h"
 #include "crypt/ArchiveCipher.h"
-#include "extract/DiskFile.h"
-#include "extract/ExtractOptions.h"
-#include "extract/PackedStream.h"
+#include "fsys/DiskFile.h"
 
 class ArchiveReader : public DiskFile {
  public:

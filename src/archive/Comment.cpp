@@ -7,9 +7,9 @@
 #include <new>
 
 #include "archive/ArchiveReader.h"
-#include "extract/PackedStream.h"
+#include "archive/PackedStream.h"
+#include "base/ExitStatus.h"
 #include "platform/Platform.h"
-#include "run/ExitStatus.h"
 #include "unpack/LzDecoder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "crypt/ArchiveCipher.h"
 #include "crypt/Crc32.h"
-#include "extract/DiskFile.h"
+#include "fsys/DiskFile.h"
 
 int32_t HeaderBuffer::Fill(int32_t n) {
   if (n <= 0) return 0;

@@ -6,9 +6,9 @@
 
 #include "archive/ArchiveReader.h"
 #include "archive/HeaderBuffer.h"
-#include "extract/FileTimes.h"
+#include "base/ExitStatus.h"
 #include "fsys/Encoding.h"
-#include "run/ExitStatus.h"
+#include "fsys/FileTimes.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 

@@ -3,10 +3,10 @@
 #include <string.h>
 
 #include "archive/ArchiveReader.h"
+#include "base/ExitStatus.h"
 #include "base/TextCopy.h"
 #include "fsys/Encoding.h"
 #include "fsys/Path.h"
-#include "run/ExitStatus.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "run/ExitStatus.h"
+#include "base/ExitStatus.h"
 
 void* mustAlloc(size_t size) {
   void* block = malloc(size ? size : 1);

@@ -4,11 +4,11 @@
 #include <string.h>
 
 #include "archive/ArchiveReader.h"
+#include "base/ExitStatus.h"
 #include "fsys/Encoding.h"
 #include "fsys/Folders.h"
 #include "fsys/Path.h"
 #include "fsys/Wildcard.h"
-#include "run/ExitStatus.h"
 
 namespace {
 

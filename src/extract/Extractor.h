@@ -3,9 +3,9 @@
 // packed stream of the run and owns the one decoder, so solid state carries over.
 #pragma once
 
+#include "archive/ExtractOptions.h"
+#include "archive/PackedStream.h"
 #include "base/Types.h"
-#include "extract/ExtractOptions.h"
-#include "extract/PackedStream.h"
 #include "unpack/LzDecoder.h"
 
 class ArchiveReader;

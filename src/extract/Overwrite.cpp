@@ -3,13 +3,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "extract/DiskFile.h"
-#include "extract/ExtractOptions.h"
-#include "extract/FileTimes.h"
+#include "archive/ExtractOptions.h"
+#include "base/ExitStatus.h"
+#include "fsys/DiskFile.h"
 #include "fsys/Encoding.h"
+#include "fsys/FileTimes.h"
 #include "fsys/Folders.h"
 #include "fsys/Path.h"
-#include "run/ExitStatus.h"
 #include "ui/Prompts.h"
 
 namespace {

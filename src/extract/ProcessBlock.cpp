@@ -6,16 +6,16 @@
 #include <string.h>
 
 #include "archive/ArchiveReader.h"
+#include "base/ExitStatus.h"
 #include "base/TextCopy.h"
-#include "extract/DiskFile.h"
 #include "extract/Extractor.h"
-#include "extract/FileTimes.h"
 #include "extract/Overwrite.h"
 #include "extract/ServiceData.h"
+#include "fsys/DiskFile.h"
 #include "fsys/Encoding.h"
+#include "fsys/FileTimes.h"
 #include "fsys/Folders.h"
 #include "fsys/Path.h"
-#include "run/ExitStatus.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 

@@ -5,8 +5,8 @@
 #include <string.h>
 
 #include "base/TextCopy.h"
-#include "extract/FileTimes.h"
 #include "fsys/Encoding.h"
+#include "fsys/FileTimes.h"
 #include "fsys/Path.h"
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "archive/ArchiveReader.h"
 #include "archive/Comment.h"
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
 #include "base/TextCopy.h"
 #include "crypt/Crc32.h"
 #include "extract/Extractor.h"
@@ -13,8 +15,6 @@
 #include "platform/Platform.h"
 #include "run/CommandSwitches.h"
 #include "run/Entry.h"
-#include "run/ExitStatus.h"
-#include "run/RunState.h"
 #include "script/ScriptActions.h"
 #include "script/ScriptRunner.h"
 #include "script/SfxSettings.h"

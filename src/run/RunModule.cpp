@@ -2,12 +2,12 @@
 // which run a pass without a front end (the tests) do not need one.
 #include <stdlib.h>
 
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
 #include "crypt/KeyDerivation.h"
 #include "fsys/Encoding.h"
 #include "platform/Platform.h"
 #include "run/Entry.h"
-#include "run/ExitStatus.h"
-#include "run/RunState.h"
 #include "run/StartSequence.h"
 #include "script/ScriptActions.h"
 #include "script/SfxSettings.h"

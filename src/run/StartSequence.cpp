@@ -6,9 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
 #include "run/Entry.h"
-#include "run/ExitStatus.h"
-#include "run/RunState.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRunner.h"
 #include "script/SfxSettings.h"

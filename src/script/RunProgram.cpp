@@ -3,9 +3,9 @@
 // shell-execute equivalent (never through a command interpreter).
 #include <string.h>
 
+#include "base/RunState.h"
 #include "fsys/Path.h"
 #include "platform/Platform.h"
-#include "run/RunState.h"
 #include "script/ScriptActions.h"
 #include "script/ScriptHost.h"
 #include "script/SfxSettings.h"

@@ -14,6 +14,7 @@
 #include "script/ScriptHost.h"
 #include "script/ScriptParser.h"
 #include "script/SfxSettings.h"
+#include "ui/Prompts.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void setSilent(const char* value) {
 }
 
 void setOverwrite(const char* value) {
-  SfxSettingsData& settings = SfxSettings();
+  ReplacePolicyData& settings = ReplacePolicy();
   switch (value[0]) {
     case 0:
     case '1': settings.overwriteAll = true; settings.skipExisting = false; break;

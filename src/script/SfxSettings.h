@@ -6,8 +6,6 @@
 struct SfxSettingsData {
   int32_t silentLevel = 0;
   bool silentFromCommandLine = false;
-  bool overwriteAll = false;
-  bool skipExisting = false;
   bool tempMode = false;
   bool keepTempFolder = false;
   bool savePathEnabled = false;

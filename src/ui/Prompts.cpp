@@ -3,13 +3,17 @@
 
 #include <string.h>
 
+#include "base/RunState.h"
 #include "base/TextCopy.h"
 #include "platform/Platform.h"
-#include "run/RunState.h"
-#include "script/SfxSettings.h"
 #include "ui/MessageLog.h"
 #include "ui/Text.h"
 #include "ui/UserInterface.h"
+
+ReplacePolicyData& ReplacePolicy() {
+  static ReplacePolicyData policy;
+  return policy;
+}
 
 bool AskPassword(PasswordKind, const char* name, char* password, size_t capacity) {
   char* remembered = Process().runPassword;
@@ -39,22 +43,22 @@ bool AskNextVolume(char* name) {
 void AskReplace(char* answer, char* name, uint64_t newSize, uint32_t newDosTime) {
   for (;;) {
     ReplaceChoice choice;
-    if (SfxSettings().overwriteAll)
+    if (ReplacePolicy().overwriteAll)
       choice = kReplaceYes;
-    else if (SfxSettings().skipExisting)
+    else if (ReplacePolicy().skipExisting)
       choice = kReplaceNo;
     else
       choice = activeUi().promptReplace(name, newSize, newDosTime);
     switch (choice) {
       case kReplaceYesAll:
-        SfxSettings().overwriteAll = true;
+        ReplacePolicy().overwriteAll = true;
         // fall through
       case kReplaceYes:
         plat::setAttributes(name, nullptr, 0);
         *answer = 'Y';
         return;
       case kReplaceNoAll:
-        SfxSettings().skipExisting = true;
+        ReplacePolicy().skipExisting = true;
         // fall through
       case kReplaceNo:
         *answer = 'N';

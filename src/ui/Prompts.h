@@ -13,6 +13,15 @@ enum PasswordKind { kPasswordForFile = 0, kPasswordForHeaders = 1 };
 bool AskPassword(PasswordKind kind, const char* name, char* password, size_t capacity);
 // name: kNameSize bytes holding the expected volume; may be edited. False on Cancel.
 bool AskNextVolume(char* name);
+// What AskReplace answers without asking: set by the user's "all" answers and by the
+// installer script's overwrite setting.
+struct ReplacePolicyData {
+  bool overwriteAll = false;
+  bool skipExisting = false;
+};
+// The one instance, alive from start to exit.
+ReplacePolicyData& ReplacePolicy();
+
 // Writes 'Y', 'N', 'R' or 'C' into *answer; leaves it when the prompt cannot be shown.
 // For 'R' the new name is in name (kNameSize bytes).
 void AskReplace(char* answer, char* name, uint64_t newSize, uint32_t newDosTime);

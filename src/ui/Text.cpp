@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "run/RunState.h"
+#include "base/RunState.h"
 #include "ui/MessageLog.h"
 #include "ui/UserInterface.h"
 

@@ -7,7 +7,6 @@
 // next new one, and code and data sizes are capped. A definition that fails after its
 // pending record was queued takes that record with it, so the block is written as it
 // stands and no output range is ever taken from a program that did not run.
-#include "extract/PackedStream.h"
 #include "unpack/LzDecoder.h"
 
 namespace {

@@ -5,9 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "extract/PackedStream.h"
-
-LzDecoder::LzDecoder(PackedStream& packed) : stream(packed) {}
+LzDecoder::LzDecoder(PackedIo& packed) : stream(packed) {}
 
 LzDecoder::~LzDecoder() {
   resetFilters();

@@ -27,11 +27,10 @@
 #include "unpack/FilterRecord.h"
 #include "unpack/GrowArray.h"
 #include "unpack/HuffmanTable.h"
-#include "unpack/LzTables.h"
 #include "unpack/LzPpmInput.h"
+#include "unpack/LzTables.h"
+#include "unpack/PackedIo.h"
 #include "unpack/PpmDecoder.h"
-
-class PackedStream;
 
 constexpr uint32_t kWindowSize = 0x400000;
 constexpr uint32_t kWindowMask = kWindowSize - 1;
@@ -55,7 +54,7 @@ constexpr size_t kMaxPendingFilters = 8192;
 
 class LzDecoder {
  public:
-  explicit LzDecoder(PackedStream& stream);
+  explicit LzDecoder(PackedIo& stream);
   ~LzDecoder();
   LzDecoder(const LzDecoder&) = delete;
   LzDecoder& operator=(const LzDecoder&) = delete;
@@ -114,7 +113,7 @@ class LzDecoder {
   //   definition), lastLengths per filter number, lastFilterIndex, pendingCount,
   //   filterMemory (see footprint in FilterQueue.cpp).
   // PPM (carried): ppmEscape, ppmFailed, the model (PpmDecoder) with its heap.
-  PackedStream& stream;
+  PackedIo& stream;
   BitReader input;
   int32_t inputEnd = 0;
   int32_t refillMark = 0;

@@ -1,8 +1,7 @@
 // The window's output path: flushWindow passes everything decoded and not yet flushed to
-// the PackedStream, handing due filtered blocks to the filter stage in definition order
+// the packed I/O, handing due filtered blocks to the filter stage in definition order
 // and writing the plain ranges between them straight from the window; emitBytes caps
 // all output, plain and filtered, at the file's expected size. Also the filter lists' reset.
-#include "extract/PackedStream.h"
 #include "unpack/LzDecoder.h"
 
 void LzDecoder::emitBytes(const uint8_t* data, uint32_t size) {

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "VolumeTarget.h"
+#include "base/ExitStatus.h"
 #include "platform/Platform.h"
 #include "run/Entry.h"
-#include "run/ExitStatus.h"
 #include "support/ScriptedUi.h"
 
 using namespace vokpack;

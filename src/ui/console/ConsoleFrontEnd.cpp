@@ -2,8 +2,8 @@
 // both the front end and the start window's presenter.
 #include "ui/console/ConsoleFrontEnd.h"
 
+#include "base/RunState.h"
 #include "platform/Platform.h"
-#include "run/RunState.h"
 #include "script/ScriptActions.h"
 #include "script/SfxSettings.h"
 #include "ui/console/ConsoleUsage.h"

@@ -8,7 +8,7 @@
 #include <string.h>
 #include <strings.h>
 
-#include "run/RunState.h"
+#include "base/RunState.h"
 #include "ui/Text.h"
 #include "ui/console/ConsoleBreak.h"
 #include "ui/console/ReplaceDetails.h"

@@ -4,9 +4,9 @@
 
 #include <stdio.h>
 
+#include "base/RunState.h"
 #include "fsys/Path.h"
 #include "run/CommandSwitches.h"
-#include "run/RunState.h"
 
 #ifndef VOK_VERSION
 #define VOK_VERSION "unknown"

@@ -7,8 +7,8 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include "base/RunState.h"
 #include "base/Types.h"
-#include "run/RunState.h"
 #include "script/StartPresenter.h"
 #include "ui/Text.h"
 #include "ui/win32/CommentViewer.h"

@@ -2,7 +2,7 @@
 // the start window (StartDialog.cpp).
 #include <windows.h>
 
-#include "run/RunState.h"
+#include "base/RunState.h"
 #include "script/ScriptActions.h"
 #include "script/SfxSettings.h"
 #include "ui/FrontEnd.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "archive/ArchiveReader.h"
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
 #include "crypt/Crc32.h"
-#include "run/ExitStatus.h"
-#include "run/RunState.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 

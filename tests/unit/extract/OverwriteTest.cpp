@@ -4,17 +4,17 @@
 
 #include <string.h>
 
-#include "extract/DiskFile.h"
-#include "extract/ExtractOptions.h"
-#include "extract/FileTimes.h"
+#include "archive/ExtractOptions.h"
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
 #include "extract/Overwrite.h"
+#include "fsys/DiskFile.h"
+#include "fsys/FileTimes.h"
 #include "fsys/Folders.h"
 #include "platform/Platform.h"
-#include "run/ExitStatus.h"
-#include "run/RunState.h"
-#include "script/SfxSettings.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
+#include "ui/Prompts.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ class PrepareOutputTest : public ::testing::Test {
   void SetUp() override {
     ResetExitStatus();
     Process().runState = kRunActive;
-    SfxSettings().overwriteAll = SfxSettings().skipExisting = false;
+    ReplacePolicy().overwriteAll = ReplacePolicy().skipExisting = false;
   }
-  void TearDown() override { SfxSettings().overwriteAll = SfxSettings().skipExisting = false; }
+  void TearDown() override { ReplacePolicy().overwriteAll = ReplacePolicy().skipExisting = false; }
 
   bool prepare(const std::string& relative, bool* skipped) {
     snprintf(name, sizeof name, "%s", folder.moduleName(relative).c_str());

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "extract/FileTimes.h"
 #include "fsys/Encoding.h"
+#include "fsys/FileTimes.h"
 #include "fsys/Folders.h"
 #include "support/TempFolder.h"
 

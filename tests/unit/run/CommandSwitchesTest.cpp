@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "base/RunState.h"
 #include "run/CommandSwitches.h"
 #include "run/Entry.h"
-#include "run/RunState.h"
 #include "script/SfxSettings.h"
 
 namespace {

@@ -17,10 +17,10 @@
 
 #include "ArchiveWriter.h"
 #include "VolumeTarget.h"
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
 #include "platform/Platform.h"
 #include "run/Entry.h"
-#include "run/ExitStatus.h"
-#include "run/RunState.h"
 #include "run/StartSequence.h"
 #include "script/ScriptHost.h"
 #include "script/SfxSettings.h"

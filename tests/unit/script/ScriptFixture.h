@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run/RunState.h"
+#include "base/RunState.h"
 #include "script/ScriptHost.h"
 #include "script/SfxSettings.h"
 

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "script/ScriptRunner.h"
 #include "support/TempFolder.h"
+#include "ui/Prompts.h"
 #include "ScriptFixture.h"
 
 namespace {
@@ -38,10 +39,10 @@ TEST_F(ScriptRunner, OverwriteSetsThePolicyByItsFirstCharacter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    SfxSettings().overwriteAll = SfxSettings().skipExisting = true;
+    ReplacePolicy().overwriteAll = ReplacePolicy().skipExisting = true;
     RunScript(&host, c.script, PhaseDialog);
-    EXPECT_EQ(SfxSettings().overwriteAll, c.all);
-    EXPECT_EQ(SfxSettings().skipExisting, c.skip);
+    EXPECT_EQ(ReplacePolicy().overwriteAll, c.all);
+    EXPECT_EQ(ReplacePolicy().skipExisting, c.skip);
   }
 }
 

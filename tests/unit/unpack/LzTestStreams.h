@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/PackedStream.h"
+#include "archive/PackedStream.h"
 #include "unpack/LzDecoder.h"
 
 namespace lztest {

@@ -11,11 +11,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
 #include "base/Types.h"
 #include "platform/Platform.h"
-#include "run/ExitStatus.h"
-#include "run/RunState.h"
-#include "script/SfxSettings.h"
 #include "ui/FrontEnd.h"
 #include "ui/Prompts.h"
 
@@ -23,8 +22,8 @@ namespace {
 
 void printState() {
   std::printf("runState=%d\n", static_cast<int>(Process().runState));
-  std::printf("overwriteAll=%d\n", SfxSettings().overwriteAll ? 1 : 0);
-  std::printf("skipExisting=%d\n", SfxSettings().skipExisting ? 1 : 0);
+  std::printf("overwriteAll=%d\n", ReplacePolicy().overwriteAll ? 1 : 0);
+  std::printf("skipExisting=%d\n", ReplacePolicy().skipExisting ? 1 : 0);
 }
 
 int askPassword(const char* name) {

@@ -5,10 +5,10 @@
 #include <string.h>
 
 #include "archive/ArchiveReader.h"
-#include "fsys/Encoding.h"
+#include "base/ExitStatus.h"
 #include "extract/Overwrite.h"
+#include "fsys/Encoding.h"
 #include "run/Entry.h"
-#include "run/ExitStatus.h"
 #include "ui/Text.h"
 
 namespace vokpack {

@@ -12,12 +12,12 @@
 #include "ArchiveListing.h"
 #include "PasswordInput.h"
 #include "ToolUi.h"
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
 #include "extract/Extractor.h"
 #include "fsys/Encoding.h"
 #include "fsys/Folders.h"
 #include "run/Entry.h"
-#include "run/ExitStatus.h"
-#include "run/RunState.h"
 
 namespace vokpack {
 

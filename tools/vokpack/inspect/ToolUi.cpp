@@ -3,7 +3,7 @@
 
 #include <stdio.h>
 
-#include "run/ExitStatus.h"
+#include "base/ExitStatus.h"
 
 namespace vokpack {
 

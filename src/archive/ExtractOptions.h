@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/Types.h"
-#include "extract/NameList.h"
+#include "fsys/NameList.h"
 
 struct ExtractOptions {
   ExtractOptions() = default;

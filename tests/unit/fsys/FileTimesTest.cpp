@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "extract/DiskFile.h"
-#include "extract/FileTimes.h"
+#include "fsys/DiskFile.h"
+#include "fsys/FileTimes.h"
 #include "platform/Platform.h"
 #include "support/TempFolder.h"
 

@@ -14,7 +14,7 @@
 #include "StandardBytecode.h"
 #include "VmHarness.h"
 #include "crypt/Crc32.h"
-#include "unit/unpack/LzTestStreams.h"
+#include "LzTestStreams.h"
 
 namespace filtertest {
 namespace {

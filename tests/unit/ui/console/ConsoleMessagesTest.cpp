@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleFixture.h"
-#include "run/RunState.h"
+#include "base/RunState.h"
 #include "ui/console/ConsoleBreak.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include "ArchiveWriter.h"
 #include "StreamCompressor.h"
 #include "VolumeTarget.h"
+#include "base/ExitStatus.h"
 #include "platform/Platform.h"
 #include "run/Entry.h"
-#include "run/ExitStatus.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
-#include "unit/unpack/LzTestStreams.h"
+#include "LzTestStreams.h"
 
 using namespace vokpack;
 

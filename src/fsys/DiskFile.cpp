@@ -1,11 +1,11 @@
 // DiskFile, its process-wide open-file table and SavedPosition. Read, write, seek and
 // close failures go to the exit-status reports unless reportErrors was cleared.
-#include "extract/DiskFile.h"
+#include "fsys/DiskFile.h"
 
 #include <string.h>
 
-#include "extract/FileTimes.h"
-#include "run/ExitStatus.h"
+#include "base/ExitStatus.h"
+#include "fsys/FileTimes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 Both are 16-colour images so that they add little to the module: a parcel with an arrow
 pointing down out of it, on a blue gradient. Run it again after changing the drawing;
-the outputs are checked in beside this script.
+the outputs are checked in under src/ui/win32, where the module's resources are built.
 """
 import os
 import struct
@@ -149,5 +149,6 @@ def write_icon(path, sizes):
 
 if __name__ == '__main__':
     here = os.path.dirname(os.path.abspath(__file__))
-    write_bitmap(os.path.join(here, 'SidePicture.bmp'), 91, 302)
-    write_icon(os.path.join(here, 'Program.ico'), [32, 16])
+    resources = os.path.join(here, '..', '..', 'src', 'ui', 'win32')
+    write_bitmap(os.path.join(resources, 'SidePicture.bmp'), 91, 302)
+    write_icon(os.path.join(resources, 'Program.ico'), [32, 16])

@@ -8,8 +8,7 @@
 #include <thread>
 
 #include "ConsoleFixture.h"
-#include "run/RunState.h"
-#include "script/SfxSettings.h"
+#include "base/RunState.h"
 #include "support/TempFolder.h"
 #include "ui/Prompts.h"
 #include "ui/console/ReplaceDetails.h"
@@ -21,15 +20,15 @@ class ActiveConsole : public ConsoleFixture {
  public:
   explicit ActiveConsole(const std::string& input) : ConsoleFixture(input) {
     Process().runState = kRunActive;
-    SfxSettings().overwriteAll = false;
-    SfxSettings().skipExisting = false;
+    ReplacePolicy().overwriteAll = false;
+    ReplacePolicy().skipExisting = false;
     setActiveUi(&ui());
   }
   ~ActiveConsole() {
     setActiveUi(nullptr);
     Process().runState = kRunActive;
-    SfxSettings().overwriteAll = false;
-    SfxSettings().skipExisting = false;
+    ReplacePolicy().overwriteAll = false;
+    ReplacePolicy().skipExisting = false;
   }
 };
 

@@ -1,13 +1,13 @@
 // The exit status, the error reporter and the user-break poll.
-#include "run/ExitStatus.h"
+#include "base/ExitStatus.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "base/RunState.h"
 #include "crypt/KeyDerivation.h"
-#include "extract/DiskFile.h"
+#include "fsys/DiskFile.h"
 #include "platform/Platform.h"
-#include "run/RunState.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 #include "ui/UserInterface.h"

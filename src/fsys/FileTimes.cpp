@@ -1,5 +1,5 @@
 // File times and attributes of extracted entries.
-#include "extract/FileTimes.h"
+#include "fsys/FileTimes.h"
 
 #include "platform/Platform.h"
 

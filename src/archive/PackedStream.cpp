@@ -1,13 +1,13 @@
 // The packed-data stream between the archive and the decoder or the stored-data copy.
-#include "extract/PackedStream.h"
+#include "archive/PackedStream.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include "archive/ArchiveReader.h"
+#include "base/ExitStatus.h"
 #include "crypt/Crc32.h"
-#include "extract/DiskFile.h"
-#include "run/ExitStatus.h"
+#include "fsys/DiskFile.h"
 #include "ui/Prompts.h"
 
 PackedStream::PackedStream() = default;

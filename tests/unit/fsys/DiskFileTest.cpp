@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "extract/DiskFile.h"
-#include "run/ExitStatus.h"
-#include "run/RunState.h"
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
+#include "fsys/DiskFile.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 

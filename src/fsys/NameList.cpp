@@ -1,4 +1,4 @@
-#include "extract/NameList.h"
+#include "fsys/NameList.h"
 
 #include <stdlib.h>
 #include <string.h>

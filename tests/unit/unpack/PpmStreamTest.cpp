@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "../filters/VmCode.h"
+#include "VmCode.h"
 #include "PpmEncoder.h"
 #include "PpmTestStream.h"
 #include "StreamCompressor.h"
-#include "extract/PackedStream.h"
+#include "archive/PackedStream.h"
 #include "unpack/LzDecoder.h"
 
 namespace {

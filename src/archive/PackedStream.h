@@ -9,11 +9,12 @@
 #include "archive/BlockFormat.h"
 #include "base/Types.h"
 #include "crypt/ArchiveCipher.h"
+#include "unpack/PackedIo.h"
 
 class ArchiveReader;
 class DiskFile;
 
-class PackedStream {
+class PackedStream : public PackedIo {
  public:
   PackedStream();
   virtual ~PackedStream() = default;
@@ -32,8 +33,8 @@ class PackedStream {
 
   // Bytes delivered, 0 at the end of the packed data, or -1. Decrypted output may reach up
   // to the next multiple of 16 past the count read: the buffer must have room for it.
-  int32_t readPacked(uint8_t* buffer, uint32_t count);
-  void writeUnpacked(const uint8_t* data, uint32_t size);
+  int32_t readPacked(uint8_t* buffer, uint32_t count) override;
+  void writeUnpacked(const uint8_t* data, uint32_t size) override;
   void reportProgress(int64_t archiveLength, int64_t archivePosition);
 
   ArchiveReader* source = nullptr;

@@ -1,4 +1,4 @@
-#include "run/RunState.h"
+#include "base/RunState.h"
 
 ProcessState& Process() {
   static ProcessState state;

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "VmCode.h"
-#include "unit/unpack/LzTestStreams.h"
+#include "LzTestStreams.h"
 
 namespace filtertest {
 namespace {

@@ -1,8 +1,8 @@
 // The exit code's precedence rule and the error reporter.
 #include <gtest/gtest.h>
 
-#include "run/ExitStatus.h"
-#include "run/RunState.h"
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
 #include "support/ScriptedUi.h"
 
 namespace {
