@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "base/ExitStatus.h"
+#include "ui/Reports.h"
 #include "ui/Text.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "fsys/Encoding.h"
 #include "fsys/FileTimes.h"
 #include "ui/Prompts.h"
+#include "ui/Reports.h"
 #include "ui/Text.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "crypt/Crc32.h"
 #include "fsys/DiskFile.h"
 #include "ui/Prompts.h"
+#include "ui/Reports.h"
 
 PackedStream::PackedStream() = default;
 

@@ -8,6 +8,7 @@
 #include "fsys/Encoding.h"
 #include "fsys/Path.h"
 #include "ui/Prompts.h"
+#include "ui/Reports.h"
 #include "ui/Text.h"
 
 // Opens the next volume into the reader; on the first failure also tries the old naming

@@ -1,27 +1,23 @@
-// The exit status, the error reporter and the user-break poll.
+// The exit status, the fatal end and the forwarding of failures to the reporter.
 #include "base/ExitStatus.h"
 
-#include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "base/RunState.h"
-#include "crypt/KeyDerivation.h"
-#include "fsys/DiskFile.h"
-#include "platform/Platform.h"
-#include "ui/Prompts.h"
-#include "ui/Text.h"
-#include "ui/UserInterface.h"
+#include "base/Types.h"
 
 namespace {
 
-bool pollStarted = false;
-uint32_t pollStartTick = 0;
+void (*cleanups[kFatalCleanupCount])() = {};
+const FailureReporter* reporter = nullptr;
 
-// Errors are shown unless the run was cancelled; the last-error value survives.
-void reportById(TextId textId, const char* name) {
-  uint32_t savedError = plat::lastError();
-  ReportError(LoadText(textId), name);
-  plat::setLastError(savedError);
+void runCleanup(FatalCleanup step) {
+  if (cleanups[step] != nullptr) cleanups[step]();
+}
+
+void show(Failure failure, const char* name) {
+  if (reporter != nullptr) reporter->show(failure, name);
 }
 
 }  // namespace
@@ -45,80 +41,51 @@ void SetCode(int32_t code) {
   s.errorCount++;
 }
 
+void RegisterFatalCleanup(FatalCleanup step, void (*cleanup)()) { cleanups[step] = cleanup; }
+
 void Fatal(int32_t code) {
   SetCode(code);
-  DiskFile::closeEverything();
-  FinishAfterFatalError();
+  runCleanup(kCleanupOutputs);
+  runCleanup(kCleanupFrontEnd);
   // The password and the keys made from it do not outlive the process's last step.
   secureWipe(Process().runPassword, sizeof Process().runPassword);
-  WipeKeyCache();
-  plat::exitProcess(code);
+  runCleanup(kCleanupKeys);
+  // The C library's own end: buffered output is written, nothing else runs.
+  fflush(nullptr);
+  _Exit(code);
 }
 
-void ReportError(const char* format, ...) {
-  if (Process().runState != kRunActive || format == nullptr || *format == 0) return;
-  uint32_t savedError = plat::lastError();
-  char line[kNameSize];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  WriteError("%s", line);
-  plat::setLastError(savedError);
-}
+void SetFailureReporter(const FailureReporter* failureReporter) { reporter = failureReporter; }
 
 void ReportNoMemory() {
-  // Shown even after a cancel: the process is about to end for this reason.
-  WriteError("%s", LoadText(kTextNoMemory));
+  show(kFailureNoMemory, "");
   Fatal(ExitNoMemory);
 }
 
 void ReportCloseError() {
-  reportById(kTextCloseError, "");
+  show(kFailureClose, "");
   Fatal(ExitFatal);
 }
 
 void ReportReadError(const char* name) {
-  reportById(kTextReadError, name);
+  show(kFailureRead, name);
   Fatal(ExitFatal);
 }
 
 void ReportWriteError(const char* name) {
-  reportById(kTextWriteError, name);
+  show(kFailureWrite, name);
   Fatal(ExitWriteFailed);
 }
 
 void ReportSeekError(const char* name) {
-  reportById(kTextSeekError, name);
+  show(kFailureSeek, name);
   Fatal(ExitFatal);
 }
 
-void ReportOpenError(const char* name) { reportById(kTextCannotOpen, name); }
+void ReportOpenError(const char* name) { show(kFailureOpen, name); }
 
-void ReportCreateError(const char* name) { reportById(kTextCannotCreate, name); }
+void ReportCreateError(const char* name) { show(kFailureCreate, name); }
 
 bool AskWriteRetry(const char* name) {
-  uint32_t savedError = plat::lastError();
-  char message[kNameSize];
-  snprintf(message, sizeof message, LoadText(kTextWriteError), name);
-  bool retry = activeUi().promptWriteRetry(message);
-  plat::setLastError(savedError);
-  return retry;
+  return reporter != nullptr && reporter->askWriteRetry(name);
 }
-
-void PollUserBreak() {
-  uint32_t now = plat::tickCount();
-  if (!pollStarted) {
-    pollStarted = true;
-    pollStartTick = now;
-    return;
-  }
-  if (now - pollStartTick <= 100) return;
-  if (Process().runState != kRunActive) {
-    SetCode(ExitUserBreak);
-    Fatal(ExitUserBreak);
-  }
-  PumpOneMessage();
-}
-
-void ResetPollUserBreak() { pollStarted = false; }

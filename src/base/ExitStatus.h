@@ -1,6 +1,6 @@
-// The exit status of the run: the code the process ends with, its precedence rule, the
-// error reporter every part uses, the ready-made file and memory reports, and the
-// periodic poll that turns a cancel request into a user break.
+// The exit status of the run: the code the process ends with and its precedence rule, the
+// fatal end with the clean-ups registered for it, and the failures the layers below the
+// user interface report without knowing how the user sees them.
 #pragma once
 
 #include <stdint.h>
@@ -28,17 +28,38 @@ void ResetExitStatus();
 // Records a code: 1 and 255 only over 0; 2 over 0 and 1; any other code always wins.
 void SetCode(int32_t code);
 
-// Records the code, closes every open file (deleting unfinished outputs), lets the user
-// read the messages and ends the process with this code (not the stored one).
+// Records the code, runs the registered clean-ups in the order below (wiping the run
+// password before the keys) and ends the process with this code (not the stored one).
 [[noreturn]] void Fatal(int32_t code);
 
-// One error line in the message window, unless the run was cancelled or the format is
-// empty. The format always comes from the string table; names travel as arguments.
-void ReportError(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+// What a fatal end must not leave behind. The owners live in higher layers, so they
+// register their clean-up once they hold something to clean; one function per step, a
+// later registration replaces an earlier one.
+enum FatalCleanup {
+  kCleanupOutputs,   // close every open file, delete the unfinished outputs
+  kCleanupFrontEnd,  // let the user read the messages
+  kCleanupKeys,      // wipe the keys derived from passwords
+  kFatalCleanupCount,
+};
+void RegisterFatalCleanup(FatalCleanup step, void (*cleanup)());
+
+// Failures of the file and memory layers. The user interface installs the reporter that
+// shows them (ui/Reports.cpp); without one they are not shown but end the run the same.
+enum Failure {
+  kFailureNoMemory,
+  kFailureOpen,
+  kFailureCreate,
+  kFailureRead,
+  kFailureWrite,
+  kFailureSeek,
+  kFailureClose,
+};
+struct FailureReporter {
+  void (*show)(Failure failure, const char* name);
+  // Retry/Cancel after a failed write; true for Retry.
+  bool (*askWriteRetry)(const char* name);
+};
+void SetFailureReporter(const FailureReporter* reporter);
 
 [[noreturn]] void ReportNoMemory();
 [[noreturn]] void ReportCloseError();
@@ -50,8 +71,3 @@ void ReportCreateError(const char* name);
 
 // Retry/Cancel after a failed write; true for Retry. The last-error value survives it.
 bool AskWriteRetry(const char* name);
-
-// Called on every packed-stream read and write and every 128 blocks of a header search.
-void PollUserBreak();
-// Forgets the poll's start time (a new process would start fresh; tests need it).
-void ResetPollUserBreak();

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "base/ExitStatus.h"
 #include "crypt/Sha1.h"
 #include "fsys/Encoding.h"
 
@@ -19,6 +20,8 @@ bool matches(const KeyCacheSlot& slot, const char* password, const uint8_t* salt
 }
 
 void store(const char* password, const uint8_t* salt, bool keepInput, const DerivedKey& derived) {
+  // A fatal end wipes the cache with the run password.
+  RegisterFatalCleanup(kCleanupKeys, WipeKeyCache);
   KeyCacheSlot& slot = keyCache[nextSlot];
   secureWipe(&slot, sizeof slot);
   const size_t length = strnlen(password, kPasswordSize - 1);

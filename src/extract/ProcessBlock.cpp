@@ -17,6 +17,7 @@
 #include "fsys/Folders.h"
 #include "fsys/Path.h"
 #include "ui/Prompts.h"
+#include "ui/Reports.h"
 #include "ui/Text.h"
 
 namespace {

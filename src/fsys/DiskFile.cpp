@@ -1,5 +1,6 @@
 // DiskFile, its process-wide open-file table and SavedPosition. Read, write, seek and
-// close failures go to the exit-status reports unless reportErrors was cleared.
+// close failures go to the exit-status reports unless reportErrors was cleared; the fatal
+// end closes every open file through the clean-up registered at the first open.
 #include "fsys/DiskFile.h"
 
 #include <string.h>
@@ -18,6 +19,8 @@ constexpr uint32_t kStreamRetrySize = 20000;
 DiskFile* openFileTable[kOpenFileSlots];
 // Non-zero while closeEverything runs.
 int closingAll = 0;
+
+void closeEverythingAtFatalEnd() { DiskFile::closeEverything(); }
 
 size_t wideLength(const wchar16* s) {
   size_t n = 0;
@@ -65,6 +68,8 @@ void DiskFile::takeNames(const char* name, const wchar16* wide) {
 }
 
 void DiskFile::registerOpen() {
+  // A fatal end closes what is open and deletes the unfinished outputs.
+  RegisterFatalCleanup(kCleanupOutputs, closeEverythingAtFatalEnd);
   for (DiskFile*& slot : openFileTable) {
     if (slot == nullptr) {
       slot = this;

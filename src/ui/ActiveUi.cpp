@@ -1,6 +1,8 @@
 // The front end in use, and the silent stand-in used before one is installed.
 #include "ui/UserInterface.h"
 
+#include "ui/Reports.h"
+
 namespace {
 
 class SilentUi : public UserInterface {
@@ -23,4 +25,7 @@ UserInterface* current = &silentUi;
 
 UserInterface& activeUi() { return *current; }
 
-void setActiveUi(UserInterface* ui) { current = ui ? ui : &silentUi; }
+void setActiveUi(UserInterface* ui) {
+  current = ui ? ui : &silentUi;
+  InstallUiReports();
+}

@@ -1,9 +1,10 @@
-// The exit code's precedence rule and the error reporter.
+// The exit code's precedence rule and the fatal end.
 #include <gtest/gtest.h>
+
+#include <stdio.h>
 
 #include "base/ExitStatus.h"
 #include "base/RunState.h"
-#include "support/ScriptedUi.h"
 
 namespace {
 
@@ -32,17 +33,23 @@ TEST(ExitStatus, EveryCallCountsWhateverItsEffect) {
   EXPECT_EQ(ExitStatus().code, 3);
 }
 
-TEST(ExitStatus, ErrorsAfterACancelAreNotShown) {
-  ScriptedUi ui;
-  Process().runState = kRunActive;
-  Process().errorMessageCount = 0;
-  ReportError("CRC failed in %s", "a.txt");
-  Process().runState = kRunCancelled;
-  ReportError("CRC failed in %s", "b.txt");
-  Process().runState = kRunActive;
-  ASSERT_EQ(ui.errors().size(), 1u);
-  EXPECT_EQ(ui.errors()[0], "CRC failed in a.txt");
-  EXPECT_EQ(Process().errorMessageCount, 1);
+// The clean-ups run in their fixed order, whatever the order of registration, with the
+// run password wiped before the keys; the process ends with the code given to Fatal.
+void noteOutputs() { fprintf(stderr, "[outputs]"); }
+void noteFrontEnd() { fprintf(stderr, "[front end]"); }
+void noteKeys() { fprintf(stderr, Process().runPassword[0] == 0 ? "[keys, password wiped]" : "[keys]"); }
+
+TEST(ExitStatus, FatalRunsTheCleanupsInTheirOrderAndEndsWithItsCode) {
+  EXPECT_EXIT(
+      {
+        snprintf(Process().runPassword, sizeof Process().runPassword, "secret");
+        RegisterFatalCleanup(kCleanupKeys, noteKeys);
+        RegisterFatalCleanup(kCleanupFrontEnd, noteFrontEnd);
+        RegisterFatalCleanup(kCleanupOutputs, noteOutputs);
+        SetCode(ExitBadData);
+        Fatal(ExitWriteFailed);
+      },
+      ::testing::ExitedWithCode(ExitWriteFailed), "^\\[outputs\\]\\[front end\\]\\[keys, password wiped\\]$");
 }
 
 }  // namespace
