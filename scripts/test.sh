@@ -12,6 +12,7 @@
 # first. Where this machine cannot run 32-bit x86 code (or VOK_NO_I686=1), the win32
 # preset's Wine tests are skipped and the last line says that the shipped module was not
 # executed.
+# Checks first that every #include keeps to the layer order (scripts/check-layers.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -39,6 +40,9 @@ if [ -z "${HOME:-}" ] || [ "$HOME" = / ] || [ ! -d "$HOME" ]; then
   watch_home=0
 fi
 [ "$watch_home" = 0 ] || home_listing >build/home-before.txt
+
+echo "==== include order"
+python3 scripts/check-layers.py
 
 jobs=$(nproc)
 ran_win32=0
