@@ -114,7 +114,7 @@ bool Extractor::processFolder(ExtractOptions& options, const FileHeader& h, bool
   return true;
 }
 
-// Steps 4 to 7: the entry's name in the ANSI code page, matched, then made safe. A
+// The entry's name in the ANSI code page, matched, then made safe. A
 // Unicode name that converts into a creatable ANSI name replaces the OEM-derived one.
 bool Extractor::nameEntry(ExtractOptions& options, FileHeader& h, char* entryName,
                           wchar16* wideEntry, bool* matched) {
@@ -131,7 +131,7 @@ bool Extractor::nameEntry(ExtractOptions& options, FileHeader& h, char* entryNam
   return true;
 }
 
-// Step 20: prepares the output; a refused name gets one more try with its bad characters
+// Prepares the output; a refused name gets one more try with its bad characters
 // replaced. False when nothing can be written.
 bool Extractor::openOutput(ExtractOptions& options, const FileHeader& h, DiskFile& out) {
   bool skipped = false;
@@ -151,7 +151,7 @@ bool Extractor::openOutput(ExtractOptions& options, const FileHeader& h, DiskFil
   return false;
 }
 
-// Steps 23 to 25: the stream is prepared and the data copied or decoded.
+// The stream is prepared and the data copied or decoded.
 void Extractor::decodeEntry(ArchiveReader& archive, const FileHeader& h, bool writeNothing,
                             bool decodeOnly, DiskFile& out) {
   filesProcessed++;
@@ -181,7 +181,7 @@ void Extractor::decodeEntry(ArchiveReader& archive, const FileHeader& h, bool wr
   if (archive.isOpen()) archive.SkipBlock();
 }
 
-// Step 26: a CRC mismatch abandons the open output (its DiskFile deletes it); otherwise
+// A CRC mismatch abandons the open output (its DiskFile deletes it); otherwise
 // the time and attributes are restored.
 void Extractor::verifyEntry(const FileHeader& h, const char* entryName, DiskFile& out) {
   // A stream that went past the declared size, or whose filters spent the file's

@@ -1,6 +1,6 @@
-// The operating-system layer. Subsystems 1 to 7 reach the system only through these
+// The operating-system layer. Every layer above reaches the system only through these
 // functions; src/platform/win32 implements them with the Win32 calls, src/platform/posix
-// maps them onto POSIX (see DESIGN.md for the mapping).
+// maps them onto POSIX.
 //
 // Names: every function that takes a file name takes a narrow name (ANSI code page on
 // Windows, UTF-8 on POSIX) and an optional wide (UTF-16) name. A non-empty wide name

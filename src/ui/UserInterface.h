@@ -1,8 +1,9 @@
 // The seam between the logic and the user. The logic calls the free functions of
-// ui/Prompts.h (AskPassword, AskReplace, AnnounceFile, ...) and ui/Messages.h; these hold
-// the behaviour shared by every front end and reach the user through the primitive
-// operations of the UserInterface installed with setActiveUi. Front ends: ui/win32
-// (dialogs), ui/console (terminal); tests install a scripted implementation.
+// ui/Prompts.h (AskPassword, AskReplace, AnnounceFile, ...), ui/Text.h (WriteInfo,
+// WriteError) and ui/Reports.h (ReportError); these hold the behaviour shared by every
+// front end and reach the user through the primitive operations of the UserInterface
+// installed with setActiveUi. Front ends: ui/win32 (dialogs), ui/console (terminal);
+// tests install a scripted implementation.
 #pragma once
 
 #include "base/Types.h"

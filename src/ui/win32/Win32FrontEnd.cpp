@@ -10,6 +10,7 @@
 #include "ui/win32/CommentViewer.h"
 #include "ui/win32/DialogHook.h"
 #include "ui/win32/FrontEndState.h"
+#include "ui/win32/LibraryLoading.h"
 #include "ui/win32/MessagePump.h"
 #include "ui/win32/MessageWindow.h"
 #include "ui/win32/PromptDialogs.h"

@@ -1,4 +1,4 @@
-// Writes archives of stored or LZ-compressed entries: files and folders with times,
+// Writes archives of stored or compressed (LZ and PPM) entries: files and folders with times,
 // attributes and Unicode names, an optional comment, solid sets, and volume sets of a
 // given size with files split across volumes. Everything goes through the block builder.
 #pragma once

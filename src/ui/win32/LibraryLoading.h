@@ -1,0 +1,18 @@
+// Loading of system libraries with the protection against planted libraries that a
+// program started from a download folder must have.
+#pragma once
+
+#include <windows.h>
+
+// Restricts the search path of libraries loaded by name to the system folder, where the
+// system supports it. Call before anything loads a library.
+void HardenLibraryLoading();
+
+// Loads a library from the system folder by its full path; null when absent.
+HMODULE LoadSystemLibrary(const char* name);
+
+// An exported function of a loaded library as a typed pointer; null when absent.
+template <typename Fn>
+Fn LookUpFunction(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
