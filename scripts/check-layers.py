@@ -22,8 +22,8 @@ LAYERS = [
     ['archive'],
     ['extract'],
     ['script'],
-    ['run'],
     ['ui/console', 'ui/win32'],
+    ['run'],
 ]
 
 # vokpack, the archive writer, shares only these folders and headers with the module.

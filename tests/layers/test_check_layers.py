@@ -46,7 +46,8 @@ UPWARD = [
     ('src/fsys/DiskFile.h', '#include "archive/PackedStream.h"', 'archive above fsys'),
     ('src/unpack/LzDecoder.cpp', '#include "archive/PackedStream.h"', 'archive above unpack'),
     ('src/ui/Prompts.cpp', '#include "script/SfxSettings.h"', 'script above ui'),
-    ('src/run/RunModule.cpp', '#include "ui/win32/StartDialog.h"', 'ui/win32 above run'),
+    ('src/ui/console/ConsoleStart.cpp', '#include "run/StartSequence.h"', 'run above ui/console'),
+    ('src/ui/win32/StartDialog.cpp', '#include "run/Entry.h"', 'run above ui/win32'),
     ('src/platform/posix/FilesPosix.cpp', '#include "fsys/Path.h"', 'fsys above platform'),
     ('src/base/Types.h', '#include "../crypt/Crc32.h"', 'crypt above base'),
     ('src/ui/console/ConsoleUi.cpp', '#include "ui/win32/DialogHook.h"', 'ui/win32 beside ui/console'),
@@ -68,7 +69,8 @@ def test_a_planted_include_against_the_order_fails(tmp_path, path, line, report)
 # Includes that keep to the order: downward, within the layer, beside the including file.
 ALLOWED = [
     ('src/run/RunModule.cpp', '#include "base/Types.h"'),
-    ('src/ui/win32/StartDialog.cpp', '#include "run/Entry.h"'),
+    ('src/run/StartSequence.cpp', '#include "script/StartPresenter.h"'),
+    ('src/ui/win32/StartDialog.cpp', '#include "script/SfxSettings.h"'),
     ('src/fsys/Path.cpp', '#include "Wildcard.h"'),
     ('tools/vokpack/lib/ArchiveWriter.cpp', '#include "unpack/PpmModel.h"'),
 ]
