@@ -28,7 +28,7 @@ LAYERS = [
 
 # vokpack, the archive writer, shares only these folders and headers with the module.
 WRITER_FOLDERS = ['base', 'crypt']
-WRITER_HEADERS = ['archive/BlockFormat.h', 'unpack/PpmModel.h']
+WRITER_HEADERS = ['archive/ArchiveFormat.h', 'unpack/PpmModel.h']
 
 SOURCE_SUFFIXES = ('.h', '.cpp', '.def', '.inc')
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -52,6 +52,7 @@ UPWARD = [
     ('src/base/Types.h', '#include "../crypt/Crc32.h"', 'crypt above base'),
     ('src/ui/console/ConsoleUi.cpp', '#include "ui/win32/DialogHook.h"', 'ui/win32 beside ui/console'),
     ('tools/vokpack/lib/ArchiveWriter.cpp', '#include "extract/Extractor.h"', 'the writer shares only'),
+    ('tools/vokpack/lib/VolumeNaming.cpp', '#include "archive/ArchiveReader.h"', 'the writer shares only'),
     ('src/newpart/Thing.cpp', '#include "base/Types.h"', 'src/newpart/Thing.cpp: outside every layer'),
 ]
 
@@ -73,6 +74,7 @@ ALLOWED = [
     ('src/ui/win32/StartDialog.cpp', '#include "script/SfxSettings.h"'),
     ('src/fsys/Path.cpp', '#include "Wildcard.h"'),
     ('tools/vokpack/lib/ArchiveWriter.cpp', '#include "unpack/PpmModel.h"'),
+    ('tools/vokpack/lib/ArchiveWriter.cpp', '#include "archive/ArchiveFormat.h"'),
 ]
 
 
