@@ -38,7 +38,7 @@ void showFailure(Failure failure, const char* name) {
   }
 }
 
-bool askWriteRetry(const char* name) {
+bool askRetryAfterFailedWrite(const char* name) {
   uint32_t savedError = plat::lastError();
   char message[kNameSize];
   snprintf(message, sizeof message, LoadText(kTextWriteError), name);
@@ -47,7 +47,7 @@ bool askWriteRetry(const char* name) {
   return retry;
 }
 
-const FailureReporter uiFailureReporter = {showFailure, askWriteRetry};
+const FailureReporter uiFailureReporter = {showFailure, askRetryAfterFailedWrite};
 
 }  // namespace
 
