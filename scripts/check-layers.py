@@ -11,6 +11,9 @@ import os
 import re
 import sys
 
+# The two front ends share a rank: neither may include the other.
+FRONT_ENDS = ['ui/console', 'ui/win32']
+
 # Lowest first. Folders on one line share a rank and may not include one another.
 LAYERS = [
     ['base'],
@@ -22,11 +25,13 @@ LAYERS = [
     ['archive'],
     ['extract'],
     ['script'],
-    ['ui/console', 'ui/win32'],
+    FRONT_ENDS,
     ['run'],
 ]
 
-# vokpack, the archive writer, shares only these folders and headers with the module.
+# vokpack's writer (tools/vokpack/lib) shares only these folders and headers with the
+# module; its inspecting commands (tools/vokpack/inspect) use the module's reader and
+# extraction like a front end, and may include any layer but the front ends.
 WRITER_FOLDERS = ['base', 'crypt']
 WRITER_HEADERS = ['archive/ArchiveFormat.h', 'unpack/PpmModel.h']
 
@@ -99,13 +104,21 @@ def check_module(src):
     return faults
 
 
+INSPECT_FOLDER = 'inspect/'
+
+
 def check_writer(src, writer):
     faults = []
     for path in source_files(writer):
         for number, header in includes(os.path.join(writer, path)):
-            if layer_of(header) is None or not os.path.isfile(os.path.join(src, header)):
-                continue  # the writer's own headers and system headers
-            if header in WRITER_HEADERS or layer_of(header) in WRITER_FOLDERS:
+            layer = layer_of(header)
+            if layer is None or not os.path.isfile(os.path.join(src, header)):
+                continue  # vokpack's own headers and system headers
+            if path.startswith(INSPECT_FOLDER):
+                if layer in FRONT_ENDS:
+                    faults.append('tools/vokpack/%s:%d: includes %s (a front end)' % (path, number, header))
+                continue
+            if header in WRITER_HEADERS or layer in WRITER_FOLDERS:
                 continue
             faults.append('tools/vokpack/%s:%d: includes %s (the writer shares only %s)' %
                           (path, number, header, ', '.join(WRITER_FOLDERS + WRITER_HEADERS)))

@@ -6,7 +6,7 @@
 
 #include "base/RunState.h"
 #include "fsys/Path.h"
-#include "run/CommandSwitches.h"
+#include "script/CommandSwitches.h"
 
 #ifndef VOK_VERSION
 #define VOK_VERSION "unknown"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/RunState.h"
-#include "run/CommandSwitches.h"
 #include "run/Entry.h"
+#include "script/CommandSwitches.h"
 #include "script/SfxSettings.h"
 
 namespace {

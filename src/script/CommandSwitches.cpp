@@ -1,7 +1,7 @@
 // Destination and log switches. Unlike the silent switch, which may start anywhere, these
 // are whole words: a "/d=" inside a path or a quoted argument of some other switch is not
 // taken for one.
-#include "run/CommandSwitches.h"
+#include "script/CommandSwitches.h"
 
 #include <string.h>
 
