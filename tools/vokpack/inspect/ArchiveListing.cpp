@@ -9,6 +9,7 @@
 #include "extract/Overwrite.h"
 #include "fsys/Encoding.h"
 #include "run/Entry.h"
+#include "ui/Reports.h"
 #include "ui/Text.h"
 
 namespace vokpack {
