@@ -4,10 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
 #include "platform/Platform.h"
 #include "run/Entry.h"
-#include "run/ExitStatus.h"
-#include "run/RunState.h"
 
 #ifdef _WIN32
 #include <process.h>

@@ -7,8 +7,8 @@
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
 #include "GuardedBuffer.h"
+#include "archive/PackedStream.h"
 #include "crypt/Crc32.h"
-#include "extract/PackedStream.h"
 #include "unpack/LzDecoder.h"
 
 namespace {
