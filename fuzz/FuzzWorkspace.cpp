@@ -51,7 +51,8 @@ FuzzWorkspace::FuzzWorkspace() {
   if (n > 0 && base[n - 1] != '/' && base[n - 1] != '\\') base[n++] = kSeparator, base[n] = 0;
   for (unsigned i = 0;; i++) {
     char candidate[kNameSize];
-    snprintf(candidate, sizeof candidate, "%svokfuzz-%d-%u", base, int(FUZZ_PID), i);
+    const int length = snprintf(candidate, sizeof candidate, "%svokfuzz-%d-%u", base, int(FUZZ_PID), i);
+    if (length < 0 || size_t(length) >= sizeof candidate) abort();  // a temporary folder this deep is no place to fuzz
     if (plat::createFolder(candidate, nullptr) == plat::kFolderCreated) {
       root_ = candidate;
       break;
