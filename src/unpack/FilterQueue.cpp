@@ -95,8 +95,11 @@ bool LzDecoder::addFilter(uint32_t header, const uint8_t* bytes, uint32_t length
   queuePending(pending);
   const size_t slot = pendingFilters.size() - 1;
   const bool parsed = parseApplication(header, n, isNew, *definition, *pending);
-  // A new definition is counted once, with whatever code it was given.
-  const bool fits = (!isNew || chargeRecord(*definition)) & chargeRecord(*pending);
+  // A new definition is counted once, with whatever code it was given. Both records are
+  // charged even when the first does not fit.
+  const bool definitionFits = !isNew || chargeRecord(*definition);
+  const bool pendingFits = chargeRecord(*pending);
+  const bool fits = definitionFits && pendingFits;
   if (!parsed || !fits) {
     releasePending(slot);
     // A new definition that does not fit is dropped again (it is the table's last).

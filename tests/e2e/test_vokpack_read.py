@@ -139,8 +139,10 @@ def test_test_without_the_password_fails_and_with_a_wrong_one_reports_crc(work):
 def test_list_json_describes_every_entry(work):
     make_source(work / "src")
     setup = work / "dist" / "setup.part1.exe"
+    # The first volume also holds the module, whose size differs between compilers.
+    volume_size = f"{MODULE.stat().st_size // 1024 + 100}k"
     made = run("sfx", "-q", "--sfx", MODULE, "-m", "3", "--solid", "--password-env", "VOKPW",
-               "--volume-size", "150k", "-o", setup, str(work / "src") + "/.",
+               "--volume-size", volume_size, "-o", setup, str(work / "src") + "/.",
                env={"VOKPW": PASSWORD})
     assert made.returncode == 0, made.stderr
     result = run("list", "--json", setup)
