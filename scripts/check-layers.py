@@ -30,7 +30,7 @@ LAYERS = [
 ]
 
 # vokpack's writer (tools/vokpack/lib) shares only these folders and headers with the
-# module; its inspecting commands (tools/vokpack/inspect) use the module's reader and
+# module; its reading commands (tools/vokpack/readback) use the module's reader and
 # extraction like a front end, and may include any layer but the front ends.
 WRITER_FOLDERS = ['base', 'crypt']
 WRITER_HEADERS = ['archive/ArchiveFormat.h', 'unpack/PpmModel.h']
@@ -104,7 +104,7 @@ def check_module(src):
     return faults
 
 
-INSPECT_FOLDER = 'inspect/'
+READBACK_FOLDER = 'readback/'
 
 
 def check_writer(src, writer):
@@ -114,7 +114,7 @@ def check_writer(src, writer):
             layer = layer_of(header)
             if layer is None or not os.path.isfile(os.path.join(src, header)):
                 continue  # vokpack's own headers and system headers
-            if path.startswith(INSPECT_FOLDER):
+            if path.startswith(READBACK_FOLDER):
                 if layer in FRONT_ENDS:
                     faults.append('tools/vokpack/%s:%d: includes %s (a front end)' % (path, number, header))
                 continue

@@ -53,7 +53,7 @@ UPWARD = [
     ('src/ui/console/ConsoleUi.cpp', '#include "ui/win32/DialogHook.h"', 'ui/win32 beside ui/console'),
     ('tools/vokpack/lib/ArchiveWriter.cpp', '#include "extract/Extractor.h"', 'the writer shares only'),
     ('tools/vokpack/lib/VolumeNaming.cpp', '#include "archive/ArchiveReader.h"', 'the writer shares only'),
-    ('tools/vokpack/inspect/ToolUi.cpp', '#include "ui/console/ConsoleUi.h"', 'ui/console/ConsoleUi.h (a front end)'),
+    ('tools/vokpack/readback/ToolUi.cpp', '#include "ui/console/ConsoleUi.h"', 'ui/console/ConsoleUi.h (a front end)'),
     ('src/newpart/Thing.cpp', '#include "base/Types.h"', 'src/newpart/Thing.cpp: outside every layer'),
 ]
 
@@ -76,7 +76,7 @@ ALLOWED = [
     ('src/fsys/Path.cpp', '#include "Wildcard.h"'),
     ('tools/vokpack/lib/ArchiveWriter.cpp', '#include "unpack/PpmModel.h"'),
     ('tools/vokpack/lib/ArchiveWriter.cpp', '#include "archive/ArchiveFormat.h"'),
-    ('tools/vokpack/inspect/InspectCommands.cpp', '#include "run/Entry.h"'),
+    ('tools/vokpack/readback/ReadbackCommands.cpp', '#include "run/Entry.h"'),
 ]
 
 

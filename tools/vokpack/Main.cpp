@@ -17,7 +17,7 @@
 
 #include "ArchiveWriter.h"
 #include "Encryption.h"
-#include "InspectCommands.h"
+#include "ReadbackCommands.h"
 #include "InstallerGlue.h"
 #include "PasswordInput.h"
 #include "SourceTree.h"
@@ -101,7 +101,7 @@ const char kHelp[] =
 
 void printHelp() {
   fputs(kHelp, stdout);
-  fputs(kInspectHelp, stdout);
+  fputs(kReadbackHelp, stdout);
 }
 
 enum class PasswordFrom { kNone, kCommandLine, kFile, kEnvironment, kTerminal };
@@ -391,7 +391,7 @@ int run(Settings& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && isInspectCommand(argv[1])) return runInspectCommand(argc, argv);
+  if (argc >= 2 && isReadbackCommand(argv[1])) return runReadbackCommand(argc, argv);
   Settings settings;
   if (int code = parse(argc, argv, settings)) return code;
   return run(settings);

@@ -6,10 +6,10 @@
 namespace vokpack {
 
 // True for "list", "test" and "extract".
-bool isInspectCommand(const char* command);
+bool isReadbackCommand(const char* command);
 // Runs the command of argv[1] with its options; returns the exit code.
-int runInspectCommand(int argc, char** argv);
+int runReadbackCommand(int argc, char** argv);
 
-extern const char kInspectHelp[];
+extern const char kReadbackHelp[];
 
 }  // namespace vokpack

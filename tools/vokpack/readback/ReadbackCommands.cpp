@@ -1,7 +1,7 @@
 // Options of the reading commands and the runs behind them. Exit codes are the module's
 // (0 ok, 1 warning, 2 fatal, 3 bad data or CRC, 6 open error, ...), plus 1 for a usage
 // error, so that a CI step can treat vokpack test like the installer itself.
-#include "InspectCommands.h"
+#include "ReadbackCommands.h"
 
 #include <getopt.h>
 #include <stdio.h>
@@ -21,7 +21,7 @@
 
 namespace vokpack {
 
-const char kInspectHelp[] =
+const char kReadbackHelp[] =
     "\n"
     "Reading archives:\n"
     "  vokpack list [--json] [password] ARCHIVE\n"
@@ -43,7 +43,7 @@ namespace {
 
 constexpr int kUsageError = 1;
 
-struct InspectSettings {
+struct ReadbackSettings {
   std::string command;
   std::string archive;
   std::string output;
@@ -61,7 +61,7 @@ int usageError(const std::string& message) {
   return kUsageError;
 }
 
-int parse(int argc, char** argv, InspectSettings& s) {
+int parse(int argc, char** argv, ReadbackSettings& s) {
   static const option kOptions[] = {
       {"json", no_argument, nullptr, kJson},
       {"overwrite", no_argument, nullptr, kOverwrite},
@@ -105,7 +105,7 @@ int parse(int argc, char** argv, InspectSettings& s) {
 
 // Makes the given password the run's password, which every request of the module takes
 // without asking.
-bool takePassword(InspectSettings& s, char* runPassword) {
+bool takePassword(ReadbackSettings& s, char* runPassword) {
   if (s.passwordFrom == 0) return true;
   std::string password;
   WriterError e;
@@ -126,7 +126,7 @@ bool takePassword(InspectSettings& s, char* runPassword) {
   return true;
 }
 
-int runList(const InspectSettings& s) {
+int runList(const ReadbackSettings& s) {
   ArchiveListing listing;
   const int code = listArchive(s.archive, listing);
   if (s.json)
@@ -137,7 +137,7 @@ int runList(const InspectSettings& s) {
 }
 
 // test and extract: the module's extraction run with the tool's options.
-int runExtraction(const InspectSettings& s, ToolUi& ui) {
+int runExtraction(const ReadbackSettings& s, ToolUi& ui) {
   PrepareRun();
   ExtractOptions options;
   options.command = s.command == "test" ? 'T' : 'X';
@@ -171,12 +171,12 @@ int runExtraction(const InspectSettings& s, ToolUi& ui) {
 
 }  // namespace
 
-bool isInspectCommand(const char* command) {
+bool isReadbackCommand(const char* command) {
   return strcmp(command, "list") == 0 || strcmp(command, "test") == 0 || strcmp(command, "extract") == 0;
 }
 
-int runInspectCommand(int argc, char** argv) {
-  InspectSettings s;
+int runReadbackCommand(int argc, char** argv) {
+  ReadbackSettings s;
   if (int code = parse(argc, argv, s)) return code;
   buildLeadByteTable();
   ProcessState& process = Process();

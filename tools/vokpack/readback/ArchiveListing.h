@@ -1,5 +1,5 @@
 // What vokpack list shows: the entries of an archive or installer as the module's own
-// header reader reads them, across all volumes of a set. Parts of a file split over
+// header reader reads them, across all volumes of a set. Pieces of a file split over
 // volumes are joined into one entry.
 #pragma once
 
@@ -14,15 +14,15 @@
 namespace vokpack {
 
 struct ListedEntry {
-  std::string name;  // UTF-8, "/" between parts, as stored (not yet made safe)
+  std::string name;  // UTF-8, "/" between folder names, as stored (not yet made safe)
   bool folder = false;
   uint64_t size = 0;
-  uint64_t packedSize = 0;  // all parts together
+  uint64_t packedSize = 0;  // all pieces together
   uint8_t method = 0;       // 0x30 stored, 0x31 (fastest) to 0x35 (best)
   uint8_t version = 0;      // compression version needed
   uint8_t hostSystem = 0;
   uint32_t attributes = 0;
-  uint32_t crc = 0;  // of the unpacked data (the last part's header holds it)
+  uint32_t crc = 0;  // of the unpacked data (the last piece's header holds it)
   TimeValue modified, created, accessed;
   bool encrypted = false;
   bool solid = false;  // continues the previous file's compression state
