@@ -30,7 +30,7 @@ class ArchiveReader : public DiskFile {
   int32_t FindBlock(uint8_t type);
   int32_t FindService(const char* name);
   // Closes this volume and opens the next one, asking the user when needed.
-  bool SwitchVolume(PackedStream* stream, char command);
+  bool SwitchVolume(PackedStream* stream);
 
   ExtractOptions& options;
   MainHeader mainHeader;

@@ -19,7 +19,6 @@ void PackedStream::resetStream() {
   headerOverride = nullptr;
   packedLeft = 0;
   continuesInNextVolume = nextVolumeMissing = false;
-  command = 0;
   decryptVersion = 0;
   packedCrc = unpackedCrc = 0xFFFFFFFFu;
   packedRead = unpackedWritten = 0;
@@ -84,7 +83,7 @@ int32_t PackedStream::readPacked(uint8_t* buffer, uint32_t count) {
     count -= static_cast<uint32_t>(result);
     packedLeft -= result;
     if (packedLeft == 0 && continuesInNextVolume) {
-      if (!source->SwitchVolume(this, command)) {
+      if (!source->SwitchVolume(this)) {
         nextVolumeMissing = true;
         return -1;
       }

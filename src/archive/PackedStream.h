@@ -43,7 +43,6 @@ class PackedStream : public PackedIo {
   int64_t packedLeft = 0;
   bool continuesInNextVolume = false;
   bool nextVolumeMissing = false;
-  char command = 0;
   int decryptVersion = 0;
   ArchiveCipher cipher;
   uint32_t packedCrc = 0xFFFFFFFFu;

@@ -35,7 +35,7 @@ bool ArchiveReader::openNextVolume(char* name) {
   return true;
 }
 
-bool ArchiveReader::SwitchVolume(PackedStream* stream, char command) {
+bool ArchiveReader::SwitchVolume(PackedStream* stream) {
   FileHeader& current = lastEntryType == kBlockService ? serviceHeader : fileHeader;
   bool continues = (current.blockFlags & kFileContinuesInNext) != 0;
   if (stream != nullptr && continues && current.needVersion >= kVersionFolderFlag &&
@@ -80,6 +80,5 @@ bool ArchiveReader::SwitchVolume(PackedStream* stream, char command) {
     stream->packedRead = 0;
     stream->packedCrc = 0xFFFFFFFFu;
   }
-  (void)command;
   return true;
 }

@@ -24,13 +24,13 @@ Extractor::Extractor() : decoder(*this) {}
 
 Extractor::~Extractor() { secureWipe(password, sizeof password); }
 
-int MatchEntry(ExtractOptions& options, const FileHeader& header, bool* exact, uint32_t mode) {
+int MatchEntry(ExtractOptions& options, const FileHeader& header, bool* exact) {
   if (strlen(header.name) > kNameSize - 1 || wideLength(header.unicodeName) >= kNameSize) return 0;
   options.fileMasks.RewindNames();
   const char* mask;
   const wchar16* wide;
   for (int index = 1; options.fileMasks.NextName(&mask, &wide); index++) {
-    if (matchMask(mask, header.name, mode)) {
+    if (matchMask(mask, header.name, kMatchNames)) {
       if (exact != nullptr) *exact = sameTextNoCase(mask, header.name);
       return index;
     }
@@ -40,8 +40,7 @@ int MatchEntry(ExtractOptions& options, const FileHeader& header, bool* exact, u
 
 void Extractor::Run(ExtractOptions& options) {
   passwordCancelled = false;
-  command = options.command;
-  decoder.init(options.windowSize);
+  decoder.init();
   char name[kNameSize];
   wchar16 wide[kNameSize];
   options.archiveNames.RewindNames();

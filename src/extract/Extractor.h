@@ -48,6 +48,6 @@ class Extractor : public PackedStream {
   void verifyEntry(const FileHeader& h, const char* entryName, class DiskFile& out);
 };
 
-// Index (from 1) of the first mask that selects the entry, or 0; *exact tells whether
-// that mask equals the name. mode 4 is the only mode used.
-int MatchEntry(ExtractOptions& options, const FileHeader& header, bool* exact, uint32_t mode);
+// Index (from 1) of the first mask that selects the entry (name parts compared, a folder
+// mask selects its contents), or 0; *exact tells whether that mask equals the name.
+int MatchEntry(ExtractOptions& options, const FileHeader& header, bool* exact);

@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "archive/ExtractOptions.h"
 #include "base/ExitStatus.h"
 #include "fsys/DiskFile.h"
 #include "fsys/Encoding.h"
@@ -71,9 +70,8 @@ bool resolveShortNameClash(const char* name, const wchar16* wideName) {
 #endif
 }
 
-bool prepareOutput(ExtractOptions& options, DiskFile* out, char* name, uint32_t dosTime,
-                   int64_t unpackedSize, bool* skipped, wchar16* wideName) {
-  (void)options;
+bool prepareOutput(DiskFile* out, char* name, uint32_t dosTime, int64_t unpackedSize, bool* skipped,
+                   wchar16* wideName) {
   *skipped = false;
   bool clashTried = false;
   while (fileExists(name, wideName)) {
@@ -81,24 +79,17 @@ bool prepareOutput(ExtractOptions& options, DiskFile* out, char* name, uint32_t 
       clashTried = true;
       if (resolveShortNameClash(name, wideName)) continue;
     }
-    char answer = 0;
-    AskReplace(&answer, name, static_cast<uint64_t>(unpackedSize), dosTime);
-    if (answer == 'Y') break;
-    if (answer == 'N') {
-      *skipped = true;
-      return false;
-    }
-    if (answer == 'R') {
+    const ReplaceAnswer answer = AskReplace(name, static_cast<uint64_t>(unpackedSize), dosTime);
+    if (answer == kAnswerReplace) break;
+    if (answer == kAnswerRename) {
       if (wideName) wideName[0] = 0;
       continue;
     }
-    if (answer == 'C') Fatal(ExitUserBreak);
-    // No answer at all (no prompt could be shown): asking again would never end, so the
-    // existing file is kept.
-    if (answer == 0) {
-      *skipped = true;
-      return false;
-    }
+    if (answer == kAnswerCancel) Fatal(ExitUserBreak);
+    // Skip, or no answer at all (no prompt could be shown: asking again would never
+    // end): the existing file is kept.
+    *skipped = true;
+    return false;
   }
   if (out != nullptr && out->createAlways(name, wideOrNull(wideName))) return true;
   clearAttributes(name, wideName);

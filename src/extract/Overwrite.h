@@ -6,13 +6,12 @@
 #include "base/Types.h"
 
 class DiskFile;
-struct ExtractOptions;
 
 // out null: a folder entry. name (kNameSize bytes) may be renamed in place; the wide name
 // (may be null) is emptied when the narrow one changes. True when the output was created
 // (file) or the blocking file deleted (folder).
-bool prepareOutput(ExtractOptions& options, DiskFile* out, char* name, uint32_t dosTime,
-                   int64_t unpackedSize, bool* skipped, wchar16* wideName);
+bool prepareOutput(DiskFile* out, char* name, uint32_t dosTime, int64_t unpackedSize, bool* skipped,
+                   wchar16* wideName);
 
 // True when an existing file that owned name as its short alias got another alias.
 bool resolveShortNameClash(const char* name, const wchar16* wideName);

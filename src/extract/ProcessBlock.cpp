@@ -46,7 +46,7 @@ const wchar16* wideOrNull(const wchar16* name) { return name[0] ? name : nullptr
 // Steps taken at the end of a volume's data or at an end block that announces another
 // volume: on failure the run stops with a warning.
 bool Extractor::switchAtEnd(ArchiveReader& archive, bool fromEndBlock) {
-  if (!archive.SwitchVolume(nullptr, command)) {
+  if (!archive.SwitchVolume(nullptr)) {
     SetCode(ExitWarning);
     return false;
   }
@@ -95,7 +95,7 @@ bool Extractor::processFolder(ExtractOptions& options, const FileHeader& h, bool
     existed = attributes != plat::kNoAttributes;
     if (existed && !isFolderAttr(attributes)) {
       bool skipped = false;
-      prepareOutput(options, nullptr, outName, h.dosTime, h.unpackedSize, &skipped, outWideName);
+      prepareOutput(nullptr, outName, h.dosTime, h.unpackedSize, &skipped, outWideName);
       existed = false;
     }
     makeParents(outName, wideOrNull(outWideName), true);
@@ -121,7 +121,7 @@ bool Extractor::nameEntry(ExtractOptions& options, FileHeader& h, char* entryNam
   oemToAnsi(h.name, h.name, sizeof h.name);
   copyText(entryName, kNameSize, h.name);
   wideEntry[0] = 0;
-  *matched = MatchEntry(options, h, nullptr, 4) != 0;
+  *matched = MatchEntry(options, h, nullptr) != 0;
   if (h.blockFlags & kFileUnicodeName) {
     stripUnsafePrefix(h.unicodeName, wideEntry);
     char ansi[kNameSize];
@@ -135,7 +135,7 @@ bool Extractor::nameEntry(ExtractOptions& options, FileHeader& h, char* entryNam
 // replaced. False when nothing can be written.
 bool Extractor::openOutput(ExtractOptions& options, const FileHeader& h, DiskFile& out) {
   bool skipped = false;
-  if (prepareOutput(options, &out, outName, h.dosTime, h.unpackedSize, &skipped, outWideName))
+  if (prepareOutput(&out, outName, h.dosTime, h.unpackedSize, &skipped, outWideName))
     return true;
   if (skipped) return false;
   SetCode(ExitCreateFailed);
@@ -145,7 +145,7 @@ bool Extractor::openOutput(ExtractOptions& options, const FileHeader& h, DiskFil
   replaceBadChars(outName, true);
   makeParents(outName, nullptr, true);
   outWideName[0] = 0;
-  if (prepareOutput(options, &out, outName, h.dosTime, h.unpackedSize, &skipped, nullptr))
+  if (prepareOutput(&out, outName, h.dosTime, h.unpackedSize, &skipped, nullptr))
     return true;
   ReportCreateError(outName);
   return false;

@@ -40,7 +40,7 @@ bool AskNextVolume(char* name) {
   return ok;
 }
 
-void AskReplace(char* answer, char* name, uint64_t newSize, uint32_t newDosTime) {
+ReplaceAnswer AskReplace(char* name, uint64_t newSize, uint32_t newDosTime) {
   for (;;) {
     ReplaceChoice choice;
     if (ReplacePolicy().overwriteAll)
@@ -55,30 +55,26 @@ void AskReplace(char* answer, char* name, uint64_t newSize, uint32_t newDosTime)
         // fall through
       case kReplaceYes:
         plat::setAttributes(name, nullptr, 0);
-        *answer = 'Y';
-        return;
+        return kAnswerReplace;
       case kReplaceNoAll:
         ReplacePolicy().skipExisting = true;
         // fall through
       case kReplaceNo:
-        *answer = 'N';
-        return;
+        return kAnswerSkip;
       case kReplaceCancel:
         Process().runState = kRunCancelled;
-        *answer = 'C';
-        return;
+        return kAnswerCancel;
       case kReplaceRename: {
         char edited[kNameSize];
         copyText(edited, sizeof edited, name);
         if (!activeUi().promptRename(edited)) continue;  // back to the replace prompt
         edited[79] = 0;
         copyText(name, kNameSize, edited);
-        *answer = 'R';
-        return;
+        return kAnswerRename;
       }
       case kReplaceNone:
       default:
-        return;
+        return kAnswerNone;
     }
   }
 }

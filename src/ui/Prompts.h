@@ -21,10 +21,16 @@ struct ReplacePolicyData {
 };
 // The one instance, alive from start to exit.
 ReplacePolicyData& ReplacePolicy();
-
-// Writes 'Y', 'N', 'R' or 'C' into *answer; leaves it when the prompt cannot be shown.
-// For 'R' the new name is in name (kNameSize bytes).
-void AskReplace(char* answer, char* name, uint64_t newSize, uint32_t newDosTime);
+enum ReplaceAnswer {
+  kAnswerNone,     // no prompt could be shown
+  kAnswerReplace,  // the file's attributes are already cleared for overwriting
+  kAnswerSkip,
+  kAnswerRename,   // the new name is in name (kNameSize bytes)
+  kAnswerCancel,   // the run is cancelled
+};
+// Whether the existing file name may be replaced; "all" answers and the script's policy
+// answer without asking.
+ReplaceAnswer AskReplace(char* name, uint64_t newSize, uint32_t newDosTime);
 // "Extracting %s" or "Skipping %s"; true while the run may go on.
 bool AnnounceFile(const char* name, bool skipping);
 void ShowProgress(uint64_t total, uint64_t done, uint64_t fileTotal, uint64_t fileDone);

@@ -13,7 +13,7 @@ LzDecoder::~LzDecoder() {
 }
 
 // A new run: the archive's filter allowance starts again.
-void LzDecoder::init(uint32_t) {
+void LzDecoder::init() {
   archiveFilterAllowance = kArchiveFilterBase;
   allocateWindow();
 }

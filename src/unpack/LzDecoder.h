@@ -59,9 +59,9 @@ class LzDecoder {
   LzDecoder(const LzDecoder&) = delete;
   LzDecoder& operator=(const LzDecoder&) = delete;
 
-  // Allocates the 4 MB window on first use (the only window size of the format; the
-  // argument is the extractor's and must be that size) and resets for a non-solid start.
-  void init(uint32_t windowSize = kWindowSize);
+  // Allocates the 4 MB window on first use (the only window size of the format) and
+  // resets for a non-solid start.
+  void init();
   void allocateWindow();
   void setExpectedSize(int64_t size) { expectedSize = size; }
   // The file just decoded went past its declared size or spent its filter allowance: its

@@ -19,7 +19,7 @@ TEST(MatchEntry, StarSelectsAllButReservedNames) {
     FileHeader h;
     snprintf(h.name, sizeof h.name, "%s", c.name);
     bool exact = true;
-    EXPECT_EQ(MatchEntry(options, h, &exact, 4), c.expected) << c.name;
+    EXPECT_EQ(MatchEntry(options, h, &exact), c.expected) << c.name;
     if (c.expected) {
       EXPECT_FALSE(exact) << c.name;
     }
@@ -33,7 +33,7 @@ TEST(MatchEntry, MaskEqualButForCaseIsExact) {
   FileHeader h;
   snprintf(h.name, sizeof h.name, "readme.txt");
   bool exact = false;
-  EXPECT_EQ(MatchEntry(options, h, &exact, 4), 2);
+  EXPECT_EQ(MatchEntry(options, h, &exact), 2);
   EXPECT_TRUE(exact);
 }
 

@@ -29,12 +29,11 @@ class PrepareOutputTest : public ::testing::Test {
 
   bool prepare(const std::string& relative, bool* skipped) {
     snprintf(name, sizeof name, "%s", folder.moduleName(relative).c_str());
-    return prepareOutput(options, &out, name, 0, 5, skipped, nullptr);
+    return prepareOutput(&out, name, 0, 5, skipped, nullptr);
   }
 
   TempFolder folder;
   ScriptedUi ui;
-  ExtractOptions options;
   DiskFile out;
   char name[kNameSize];
 };
@@ -84,7 +83,7 @@ TEST_F(PrepareOutputTest, RenameCreatesTheEditedNameAndAsksAgainWhenItExistsToo)
   ui.renames = {"taken.txt", "free.txt"};
   snprintf(name, sizeof name, "a.txt");
   bool skipped = true;
-  bool created = prepareOutput(options, &out, name, 0, 5, &skipped, nullptr);
+  bool created = prepareOutput(&out, name, 0, 5, &skipped, nullptr);
   out.closeFile();
   plat::setCurrentDirectory(saved);
   ASSERT_TRUE(created);
@@ -109,7 +108,7 @@ TEST_F(PrepareOutputTest, FolderEntryDeletesTheFileInItsWayAfterYes) {
   ui.replaceChoices = {kReplaceYes};
   snprintf(name, sizeof name, "%s", folder.moduleName("data").c_str());
   bool skipped = true;
-  EXPECT_TRUE(prepareOutput(options, nullptr, name, 0, 0, &skipped, nullptr));
+  EXPECT_TRUE(prepareOutput(nullptr, name, 0, 0, &skipped, nullptr));
   EXPECT_FALSE(folder.exists("data"));
 }
 

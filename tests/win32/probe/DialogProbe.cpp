@@ -45,10 +45,9 @@ int askVolume(const char* name) {
 int askReplace(const char* name, const char* size, const char* dosTime) {
   char buffer[kNameSize] = {};
   std::snprintf(buffer, sizeof buffer, "%s", name);
-  char answer = '-';
-  AskReplace(&answer, buffer, std::strtoull(size, nullptr, 10),
-             static_cast<uint32_t>(std::strtoul(dosTime, nullptr, 0)));
-  std::printf("answer=%c\nname=%s\n", answer, buffer);
+  const ReplaceAnswer answer = AskReplace(buffer, std::strtoull(size, nullptr, 10),
+                                         static_cast<uint32_t>(std::strtoul(dosTime, nullptr, 0)));
+  std::printf("answer=%c\nname=%s\n", "-YNRC"[answer], buffer);
   return 0;
 }
 

@@ -65,22 +65,20 @@ TEST(ConsoleReplace, EveryAnswerMapsToItsChoice) {
 TEST(ConsoleReplace, CancelledRenameGoesBackToTheQuestion) {
   struct Case {
     const char* input;
-    char answer;
+    ReplaceAnswer answer;
     const char* name;
     RunState state;
   };
   const Case cases[] = {
-      {"r\n\ny\n", 'Y', "old.txt", kRunActive},       // empty new name: back, then Yes
-      {"r\nnew.txt\n", 'R', "new.txt", kRunActive},    // confirmed rename
-      {"r\n", 'C', "old.txt", kRunCancelled},          // end of input in both questions
-      {"r\n\nr\n\nn\n", 'N', "old.txt", kRunActive},  // twice back, then No
+      {"r\n\ny\n", kAnswerReplace, "old.txt", kRunActive},     // empty new name: back, then Yes
+      {"r\nnew.txt\n", kAnswerRename, "new.txt", kRunActive},   // confirmed rename
+      {"r\n", kAnswerCancel, "old.txt", kRunCancelled},         // end of input in both questions
+      {"r\n\nr\n\nn\n", kAnswerSkip, "old.txt", kRunActive},  // twice back, then No
   };
   for (const Case& c : cases) {
     ActiveConsole console(c.input);
     char name[kNameSize] = "old.txt";
-    char answer = '?';
-    AskReplace(&answer, name, 1, 0);
-    EXPECT_EQ(answer, c.answer) << c.input;
+    EXPECT_EQ(AskReplace(name, 1, 0), c.answer) << c.input;
     EXPECT_STREQ(name, c.name) << c.input;
     EXPECT_EQ(Process().runState, c.state) << c.input;
   }
@@ -90,13 +88,12 @@ TEST(ConsoleReplace, AllAndNeverCoverTheFollowingFilesWithoutAsking) {
   for (const char* input : {"a\n", "e\n"}) {
     ActiveConsole console(input);
     char name[kNameSize] = "one.txt";
-    char first = '?', second = '?';
-    AskReplace(&first, name, 1, 0);
+    const ReplaceAnswer first = AskReplace(name, 1, 0);
     console.output();
-    AskReplace(&second, name, 1, 0);
+    const ReplaceAnswer second = AskReplace(name, 1, 0);
     EXPECT_EQ(console.output(), "") << input;  // no second question
     EXPECT_EQ(first, second);
-    EXPECT_EQ(first, input[0] == 'a' ? 'Y' : 'N');
+    EXPECT_EQ(first, input[0] == 'a' ? kAnswerReplace : kAnswerSkip);
   }
 }
 
