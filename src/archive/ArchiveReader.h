@@ -55,7 +55,10 @@ class ArchiveReader : public DiskFile {
  private:
   bool findSignature();
   void preScan();
-  void readFileFields(class HeaderBuffer& buffer, FileHeader& header, bool isService);
+  bool startEncryptedHeader();
+  void readBlockFields(class HeaderBuffer& buffer, const BlockHeader& prefix);
+  void readEntryBlock(class HeaderBuffer& buffer, const BlockHeader& prefix);
+  bool finishEncryptedHeader(class HeaderBuffer& buffer, const BlockHeader& prefix);
   bool acceptEncryptedMismatch();
   bool openNextVolume(char* name);
 

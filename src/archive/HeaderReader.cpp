@@ -99,9 +99,9 @@ void reportCorruptUnnamed(ArchiveReader& reader) {
   SetCode(ExitBadData);
 }
 
-}  // namespace
-
-void ArchiveReader::readFileFields(HeaderBuffer& buffer, FileHeader& h, bool isService) {
+// The fixed fields after the prefix, and the 64-bit sizes made from them. Without
+// 64-bit fields an unpacked size of 0xFFFFFFFF means "unknown": the largest size.
+void readFixedFields(HeaderBuffer& buffer, FileHeader& h) {
   h.packedLow = buffer.Get32();
   h.unpackedLow = buffer.Get32();
   h.hostSystem = buffer.GetByte();
@@ -124,6 +124,39 @@ void ArchiveReader::readFileFields(HeaderBuffer& buffer, FileHeader& h, bool isS
   h.packedSize = static_cast<int64_t>((static_cast<uint64_t>(h.packedHigh) << 32) | h.packedLow);
   h.unpackedSize =
       static_cast<int64_t>((static_cast<uint64_t>(h.unpackedHigh) << 32) | h.unpackedLow);
+}
+
+// Service blocks: the bytes between the name and the salt; a recovery record notes its
+// sector count.
+void readServiceExtra(HeaderBuffer& buffer, FileHeader& h) {
+  int n = h.hdrSize - h.nameLength - 32 - ((h.blockFlags & kFileSalt) ? 8 : 0);
+  if (n <= 0) return;
+  h.extraData.resize(static_cast<size_t>(n));
+  buffer.GetBytes(h.extraData.data(), n);
+  if (strcmp(h.name, "RR") == 0 && n >= 12) {
+    const uint8_t* x = h.extraData.data() + 8;
+    h.recoverySectors = x[0] | (x[1] << 8) | (x[2] << 16) | (static_cast<uint32_t>(x[3]) << 24);
+  }
+}
+
+// The Unicode name of a file block: the whole name field in UTF-8, or an OEM name, a zero
+// and the compressed form after it (taken bytes of the field were read).
+void readUnicodeName(FileHeader& h, const uint8_t* nameArea, int taken) {
+  int length = static_cast<int>(strlen(reinterpret_cast<const char*>(nameArea)));
+  if (length == h.nameLength) {
+    utf8ToWide(reinterpret_cast<const char*>(nameArea), h.unicodeName, kNameSize);
+    if (!plat::wideToAnsi(h.unicodeName, h.name, kNameSize)) h.name[0] = 0;
+    plat::ansiToOem(h.name, h.name, kNameSize);
+  } else {
+    int rest = h.nameLength - length - 1;
+    if (length + 1 + rest > taken) rest = taken - length - 1;
+    decodeUnicodePart(nameArea, nameArea + length + 1, rest, h.unicodeName, kNameSize);
+  }
+  if (h.unicodeName[0] == 0) h.blockFlags &= ~kFileUnicodeName;
+}
+
+void readFileFields(HeaderBuffer& buffer, FileHeader& h, bool isService) {
+  readFixedFields(buffer, h);
 
   uint8_t nameArea[kNameArea];
   int taken = h.nameLength < kNameArea - 1 ? h.nameLength : kNameArea - 1;
@@ -136,29 +169,9 @@ void ArchiveReader::readFileFields(HeaderBuffer& buffer, FileHeader& h, bool isS
   h.extraData.clear();
 
   if (isService) {
-    int n = h.hdrSize - h.nameLength - 32 - ((h.blockFlags & kFileSalt) ? 8 : 0);
-    if (n > 0) {
-      h.extraData.resize(static_cast<size_t>(n));
-      buffer.GetBytes(h.extraData.data(), n);
-      if (strcmp(h.name, "RR") == 0 && n >= 12) {
-        const uint8_t* x = h.extraData.data() + 8;
-        h.recoverySectors = x[0] | (x[1] << 8) | (x[2] << 16) | (static_cast<uint32_t>(x[3]) << 24);
-      }
-    }
+    readServiceExtra(buffer, h);
   } else {
-    if (h.blockFlags & kFileUnicodeName) {
-      int length = static_cast<int>(strlen(reinterpret_cast<char*>(nameArea)));
-      if (length == h.nameLength) {
-        utf8ToWide(reinterpret_cast<char*>(nameArea), h.unicodeName, kNameSize);
-        if (!plat::wideToAnsi(h.unicodeName, h.name, kNameSize)) h.name[0] = 0;
-        plat::ansiToOem(h.name, h.name, kNameSize);
-      } else {
-        int rest = h.nameLength - length - 1;
-        if (length + 1 + rest > taken) rest = taken - length - 1;
-        decodeUnicodePart(nameArea, nameArea + length + 1, rest, h.unicodeName, kNameSize);
-      }
-      if (h.unicodeName[0] == 0) h.blockFlags &= ~kFileUnicodeName;
-    }
+    if (h.blockFlags & kFileUnicodeName) readUnicodeName(h, nameArea, taken);
     if (h.needVersion < kVersionFolderFlag && (h.attributes & kAttributeFolder)) h.blockFlags |= kFileFolder;
     h.normaliseAttributes(kHostFirstUnknown);
     slashesToBackslashes(h.name);
@@ -170,6 +183,8 @@ void ArchiveReader::readFileFields(HeaderBuffer& buffer, FileHeader& h, bool isS
   h.created = h.accessed = h.archived = TimeValue();
   if (h.blockFlags & kFileExtTimes) readExtendedTimes(buffer, h);
 }
+
+}  // namespace
 
 // An encrypted header whose CRC does not match is accepted only as the end block of an
 // archive whose last seven bytes before the current position are zero.
@@ -190,18 +205,80 @@ bool ArchiveReader::acceptEncryptedMismatch() {
   return zero;
 }
 
+// Headers of an encrypted archive start with their own salt; the password is asked for
+// once. False at the end of the file.
+bool ArchiveReader::startEncryptedHeader() {
+  if (readSome(headerSalt, 8) != 8) return false;
+  if (options.password[0] == 0 &&
+      !AskPassword(kPasswordForHeaders, narrowName(), options.password, kPasswordSize)) {
+    closeFile();
+    Fatal(ExitUserBreak);
+  }
+  headerCipher.setPasswordKey(options.password, headerSalt, mainHeader.cryptVersion >= kVersionLzNewKeys, false);
+  return true;
+}
+
+// A file or service block: its fields, the data after it, and its own header CRC.
+void ArchiveReader::readEntryBlock(HeaderBuffer& buffer, const BlockHeader& prefix) {
+  bool isService = prefix.blockType == kBlockService;
+  FileHeader& h = isService ? serviceHeader : fileHeader;
+  static_cast<BlockHeader&>(h) = prefix;
+  readFileFields(buffer, h, isService);
+  nextBlockPos = static_cast<int64_t>(static_cast<uint64_t>(nextBlockPos) +
+                                      static_cast<uint64_t>(h.packedSize));
+  uint16_t crc = static_cast<uint16_t>(~buffer.HeaderCrc((h.blockFlags & kFileOldComment) != 0));
+  if (crc == h.hdrCrc) return;
+  if (isService) {
+    size_t len = strlen(h.name);
+    if (len + 5 < sizeof h.name) memcpy(h.name + len, "- ???", 6);
+  }
+  brokenHeader = true;
+  SetCode(ExitWarning);
+  char shown[kNameSize];
+  plat::oemToAnsi(h.name, shown, sizeof shown);
+  ReportError(LoadText(kTextHeaderCorrupt), shown);
+}
+
+void ArchiveReader::readBlockFields(HeaderBuffer& buffer, const BlockHeader& prefix) {
+  switch (prefix.blockType) {
+    case kBlockMain:
+      static_cast<BlockHeader&>(mainHeader) = prefix;
+      mainHeader.avPosHigh = buffer.Get16();
+      mainHeader.avPos = buffer.Get32();
+      mainHeader.cryptVersion = (prefix.blockFlags & kMainCryptVersion) ? buffer.GetByte() : 0;
+      break;
+    case kBlockFile:
+    case kBlockService:
+      readEntryBlock(buffer, prefix);
+      break;
+    case kBlockEnd:
+      static_cast<BlockHeader&>(endHeader) = prefix;
+      if (prefix.blockFlags & kEndArchiveCrc) endHeader.archiveCrc = buffer.Get32();
+      if (prefix.blockFlags & kEndVolumeNumber) endHeader.volumeNumber = buffer.Get16();
+      break;
+    default:
+      if (prefix.blockFlags & kBlockHasData)
+        nextBlockPos = static_cast<int64_t>(static_cast<uint64_t>(nextBlockPos) + buffer.Get32());
+      break;
+  }
+}
+
+// An encrypted header is padded to whole cipher blocks after its salt; one whose CRC
+// does not match ends the archive (the password is most likely wrong).
+bool ArchiveReader::finishEncryptedHeader(HeaderBuffer& buffer, const BlockHeader& prefix) {
+  nextBlockPos += static_cast<int64_t>(buffer.data.size()) - buffer.filled + 8;
+  if (prefix.hdrCrc == lastHeaderCrc || acceptEncryptedMismatch()) return true;
+  ReportError(LoadText(kTextCrcFailedEncrypted), narrowName());
+  closeFile();
+  brokenHeader = true;
+  SetCode(ExitBadData);
+  return false;
+}
+
 int32_t ArchiveReader::ReadBlock() {
   currentBlockPos = position();
   bool decrypt = encryptedHeaders && currentBlockPos >= static_cast<int64_t>(archiveStart) + 20;
-  if (decrypt) {
-    if (readSome(headerSalt, 8) != 8) return 0;
-    if (options.password[0] == 0 &&
-        !AskPassword(kPasswordForHeaders, narrowName(), options.password, kPasswordSize)) {
-      closeFile();
-      Fatal(ExitUserBreak);
-    }
-    headerCipher.setPasswordKey(options.password, headerSalt, mainHeader.cryptVersion >= kVersionLzNewKeys, false);
-  }
+  if (decrypt && !startEncryptedHeader()) return 0;
   HeaderBuffer buffer(*this, decrypt ? &headerCipher : nullptr);
 
   buffer.Fill(7);
@@ -229,61 +306,13 @@ int32_t ArchiveReader::ReadBlock() {
   else
     buffer.Fill(prefix.hdrSize - 7);
   nextBlockPos = currentBlockPos + prefix.hdrSize;
-
-  switch (prefix.blockType) {
-    case kBlockMain:
-      static_cast<BlockHeader&>(mainHeader) = prefix;
-      mainHeader.avPosHigh = buffer.Get16();
-      mainHeader.avPos = buffer.Get32();
-      mainHeader.cryptVersion = (prefix.blockFlags & kMainCryptVersion) ? buffer.GetByte() : 0;
-      break;
-    case kBlockFile:
-    case kBlockService: {
-      bool isService = prefix.blockType == kBlockService;
-      FileHeader& h = isService ? serviceHeader : fileHeader;
-      static_cast<BlockHeader&>(h) = prefix;
-      readFileFields(buffer, h, isService);
-      nextBlockPos = static_cast<int64_t>(static_cast<uint64_t>(nextBlockPos) +
-                                          static_cast<uint64_t>(h.packedSize));
-      uint16_t crc = static_cast<uint16_t>(~buffer.HeaderCrc((h.blockFlags & kFileOldComment) != 0));
-      if (crc != h.hdrCrc) {
-        if (isService) {
-          size_t len = strlen(h.name);
-          if (len + 5 < sizeof h.name) memcpy(h.name + len, "- ???", 6);
-        }
-        brokenHeader = true;
-        SetCode(ExitWarning);
-        char shown[kNameSize];
-        plat::oemToAnsi(h.name, shown, sizeof shown);
-        ReportError(LoadText(kTextHeaderCorrupt), shown);
-      }
-      break;
-    }
-    case kBlockEnd:
-      static_cast<BlockHeader&>(endHeader) = prefix;
-      if (prefix.blockFlags & kEndArchiveCrc) endHeader.archiveCrc = buffer.Get32();
-      if (prefix.blockFlags & kEndVolumeNumber) endHeader.volumeNumber = buffer.Get16();
-      break;
-    default:
-      if (prefix.blockFlags & kBlockHasData)
-        nextBlockPos = static_cast<int64_t>(static_cast<uint64_t>(nextBlockPos) + buffer.Get32());
-      break;
-  }
+  readBlockFields(buffer, prefix);
 
   lastHeaderCrc = static_cast<uint16_t>(~buffer.HeaderCrc(false));
   currentType = prefix.blockType;
   if (currentType == kBlockFile || currentType == kBlockService) lastEntryType = currentType;
 
-  if (decrypt) {
-    nextBlockPos += static_cast<int64_t>(buffer.data.size()) - buffer.filled + 8;
-    if (prefix.hdrCrc != lastHeaderCrc && !acceptEncryptedMismatch()) {
-      ReportError(LoadText(kTextCrcFailedEncrypted), narrowName());
-      closeFile();
-      brokenHeader = true;
-      SetCode(ExitBadData);
-      return 0;
-    }
-  }
+  if (decrypt && !finishEncryptedHeader(buffer, prefix)) return 0;
   if (nextBlockPos <= currentBlockPos) {
     reportCorruptUnnamed(*this);
     return 0;
