@@ -35,14 +35,12 @@ std::string writeArchive(const TempFolder& dir, const NamedFiles& files, const W
 
 int extractInto(const TempFolder& dir, const std::string& archive) {
   std::filesystem::create_directories(dir.name("out"));
-  char here[4096];
-  EXPECT_TRUE(plat::currentDirectory(here, sizeof here));
-  if (!plat::setCurrentDirectory(dir.name("out").c_str())) {
+  FolderGuard inOut(dir.name("out"));
+  if (!inOut.ok()) {
     ADD_FAILURE() << "cannot enter " << dir.name("out");
     return -1;
   }
   RunExtraction(archive.c_str());
-  EXPECT_TRUE(plat::setCurrentDirectory(here));
   return ExitStatus().code;
 }
 

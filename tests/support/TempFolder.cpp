@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Platform.h"
+
 #ifdef _WIN32
 #include <process.h>
 #define VOK_PID _getpid()
@@ -80,4 +82,18 @@ std::string TempFolder::readFile(const std::string& relative) const {
 bool TempFolder::exists(const std::string& relative) const {
   std::error_code ec;
   return fs::exists(name(relative), ec);
+}
+
+FolderGuard::FolderGuard() {
+  char here[4096];
+  saved_ = plat::currentDirectory(here, sizeof here);
+  if (saved_) previous_ = here;
+}
+
+FolderGuard::FolderGuard(const std::string& folder) : FolderGuard() {
+  entered_ = plat::setCurrentDirectory(folder.c_str());
+}
+
+FolderGuard::~FolderGuard() {
+  if (saved_) EXPECT_TRUE(plat::setCurrentDirectory(previous_.c_str())) << previous_;
 }

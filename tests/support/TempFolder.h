@@ -27,3 +27,23 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// Returns to the current folder of its construction when it goes out of scope; given a
+// folder, it also changes into it. Declared after the TempFolder it enters, it leaves
+// that folder before the folder is removed.
+class FolderGuard {
+ public:
+  FolderGuard();
+  explicit FolderGuard(const std::string& folder);
+  ~FolderGuard();
+  FolderGuard(const FolderGuard&) = delete;
+  FolderGuard& operator=(const FolderGuard&) = delete;
+
+  // The folder it returns to was known, and the one given (if any) entered.
+  bool ok() const { return saved_ && entered_; }
+
+ private:
+  std::string previous_;
+  bool saved_ = false;
+  bool entered_ = true;
+};

@@ -74,18 +74,19 @@ TEST_F(PrepareOutputTest, NoSkipsAndNoToAllAnswersLaterFilesToo) {
 
 TEST_F(PrepareOutputTest, RenameCreatesTheEditedNameAndAsksAgainWhenItExistsToo) {
   // The rename field holds 79 characters: work with names relative to the folder.
-  char saved[kNameSize];
-  ASSERT_TRUE(plat::currentDirectory(saved, sizeof saved));
-  ASSERT_TRUE(plat::setCurrentDirectory(folder.path().c_str()));
-  folder.writeFile("a.txt", "old a");
-  folder.writeFile("taken.txt", "taken");
-  ui.replaceChoices = {kReplaceRename, kReplaceRename};
-  ui.renames = {"taken.txt", "free.txt"};
-  snprintf(name, sizeof name, "a.txt");
-  bool skipped = true;
-  bool created = prepareOutput(&out, name, 0, 5, &skipped, nullptr);
-  out.closeFile();
-  plat::setCurrentDirectory(saved);
+  bool created = false;
+  {
+    FolderGuard inFolder(folder.path());
+    ASSERT_TRUE(inFolder.ok());
+    folder.writeFile("a.txt", "old a");
+    folder.writeFile("taken.txt", "taken");
+    ui.replaceChoices = {kReplaceRename, kReplaceRename};
+    ui.renames = {"taken.txt", "free.txt"};
+    snprintf(name, sizeof name, "a.txt");
+    bool skipped = true;
+    created = prepareOutput(&out, name, 0, 5, &skipped, nullptr);
+    out.closeFile();
+  }
   ASSERT_TRUE(created);
   EXPECT_STREQ(name, "free.txt");
   EXPECT_EQ(ui.replacePrompts.size(), 2u);

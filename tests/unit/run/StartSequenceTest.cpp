@@ -209,17 +209,14 @@ class StartSequenceTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     resetRun();
-    ASSERT_TRUE(plat::currentDirectory(previous_, sizeof previous_));
+    ASSERT_TRUE(back_.ok());
   }
-  void TearDown() override {
-    EXPECT_TRUE(plat::setCurrentDirectory(previous_));
-    resetRun();
-  }
+  void TearDown() override { resetRun(); }
 
   TempFolder dir;
 
  private:
-  char previous_[kNameSize] = {};
+  FolderGuard back_;
 };
 
 TEST_P(StartSequenceTest, PresentsTheStepsInOrderAndEndsWithTheirExitCode) {

@@ -21,13 +21,8 @@ class ProgramTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    ASSERT_TRUE(plat::currentDirectory(previous, sizeof previous));
-    ASSERT_TRUE(plat::setCurrentDirectory(folder.path().c_str()));
+    ASSERT_TRUE(inFolder.ok());
     plat::setEnv("sfxname", "/where/the/installer/is");
-  }
-  void TearDown() override {
-    plat::setCurrentDirectory(previous);
-    ScriptTest::TearDown();
   }
   // A script (left without its execute bit, as extraction leaves it) that writes its
   // arguments, one per line, its folder and $sfxname into report.
@@ -48,7 +43,7 @@ class ProgramTest : public ScriptTest {
   }
 
   TempFolder folder;
-  char previous[kNameSize] = {};
+  FolderGuard inFolder{folder.path()};
 };
 
 TEST_F(ProgramTest, PresetupIsWaitedForAndGetsTheCommandTail) {

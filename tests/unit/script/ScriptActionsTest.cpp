@@ -22,18 +22,13 @@ class ActionTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    ASSERT_TRUE(plat::currentDirectory(previous, sizeof previous));
-    ASSERT_TRUE(plat::setCurrentDirectory(folder.path().c_str()));
-  }
-  void TearDown() override {
-    plat::setCurrentDirectory(previous);
-    ScriptTest::TearDown();
+    ASSERT_TRUE(inFolder.ok());
   }
   void mkdir(const std::string& relative) {
     plat::createFolder(folder.name(relative).c_str(), nullptr);
   }
   TempFolder folder;
-  char previous[kNameSize] = {};
+  FolderGuard inFolder{folder.path()};
 };
 
 // The system's temporary folder is the test's own folder for the test's duration.
