@@ -95,5 +95,7 @@ FolderGuard::FolderGuard(const std::string& folder) : FolderGuard() {
 }
 
 FolderGuard::~FolderGuard() {
-  if (saved_) EXPECT_TRUE(plat::setCurrentDirectory(previous_.c_str())) << previous_;
+  if (saved_) {
+    EXPECT_TRUE(plat::setCurrentDirectory(previous_.c_str())) << previous_;
+  }
 }
