@@ -129,6 +129,38 @@ bool utf8ToWide(const char* src, wchar16* dest, size_t destUnits) {
   return complete;
 }
 
+bool wideToUtf8(const wchar16* src, char* dest, size_t destSize) {
+  if (destSize == 0) return false;
+  size_t out = 0;
+  for (size_t i = 0; src[i] != 0; i++) {
+    uint32_t code = src[i];
+    const bool high = code >= 0xD800 && code <= 0xDBFF;
+    if (high && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (src[++i] - 0xDC00);
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = '?';
+    }
+    const size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    if (out + length > destSize - 1) {
+      dest[out] = 0;
+      return false;
+    }
+    if (length == 1) {
+      dest[out++] = static_cast<char>(code);
+      continue;
+    }
+    static const uint8_t kLeadMarks[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    for (size_t k = length - 1; k > 0; k--) {
+      dest[out + k] = static_cast<char>(0x80 | (code & 0x3F));
+      code >>= 6;
+    }
+    dest[out] = static_cast<char>(kLeadMarks[length] | code);
+    out += length;
+  }
+  dest[out] = 0;
+  return true;
+}
+
 void bytesToUnits(const uint8_t* bytes, wchar16* dest, size_t count) {
   for (size_t i = 0; i < count; i++) {
     dest[i] = static_cast<wchar16>(bytes[2 * i] | (bytes[2 * i + 1] << 8));

@@ -56,6 +56,9 @@ bool ansiToWide(const char* src, wchar16* dest, size_t destUnits);
 // above 0x10FFFF) or a unit that does not fit ends the conversion there; overlong forms
 // are decoded as they stand. True when the whole source was converted.
 bool utf8ToWide(const char* src, wchar16* dest, size_t destUnits);
+// UTF-16 to UTF-8: at most destSize - 1 bytes and always a terminator; a lone surrogate
+// becomes "?". True when the whole source fitted.
+bool wideToUtf8(const wchar16* src, char* dest, size_t destSize);
 
 // Little-endian archive bytes <-> UTF-16 units; count is in units (2 * count bytes).
 void bytesToUnits(const uint8_t* bytes, wchar16* dest, size_t count);

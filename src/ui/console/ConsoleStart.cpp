@@ -6,7 +6,7 @@
 
 #include "base/TextCopy.h"
 #include "platform/Platform.h"
-#include "ui/CommentText.h"
+#include "ui/HtmlToPlainText.h"
 #include "ui/Text.h"
 #include "ui/console/ConsoleBreak.h"
 

@@ -4,7 +4,7 @@
 #include <ole2.h>
 #include <stdlib.h>
 
-#include "ui/CommentText.h"
+#include "ui/HtmlToPlainText.h"
 
 CommentViewer& StartViewer() {
   static CommentViewer viewer;

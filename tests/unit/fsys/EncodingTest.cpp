@@ -58,6 +58,29 @@ TEST(Utf8ToWide, OverlongFormsAreDecodedAsTheyStand) {
   EXPECT_EQ(decodeUtf8("\xC0\xAE\xC0\xAE", 8), u"..");
 }
 
+TEST(WideToUtf8, EncodesEveryFormAndStopsWhereTheDestinationEnds) {
+  struct Case {
+    const char* label;
+    std::u16string wide;
+    size_t destSize;
+    std::string expected;
+    bool complete;
+  } cases[] = {
+      {"ASCII", u"ab", 8, "ab", true},
+      {"two, three and four bytes", u"\u00E9\u20AC\xD83D\xDE00", 16,
+       "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+      {"lone surrogates", u"\xDC00" u"a\xD800", 8, "?a?", true},
+      {"no room for a whole character", u"a\u20AC", 4, "a", false},
+      {"exactly room", u"a\u20AC", 5, "a\xE2\x82\xAC", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<char> dest(c.destSize + 1, '#');  // one guard byte past the end
+    EXPECT_EQ(wideToUtf8(c.wide.c_str(), dest.data(), c.destSize), c.complete) << c.label;
+    EXPECT_EQ(std::string(dest.data()), c.expected) << c.label;
+    EXPECT_EQ(dest[c.destSize], '#') << c.label;
+  }
+}
+
 TEST(ArchiveByteOrder, UnitsAreStoredLowByteFirst) {
   const uint8_t bytes[] = {0x41, 0x00, 0xAC, 0x20, 0x3D, 0xD8};
   wchar16 units[3];

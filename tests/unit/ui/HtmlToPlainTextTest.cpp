@@ -1,0 +1,133 @@
+// HTML made readable where no browser shows it: the dialogs' fallback and the terminal.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "ui/HtmlToPlainText.h"
+
+namespace {
+
+std::string owned(char* text) {
+  EXPECT_NE(text, nullptr);
+  std::string copy = text ? text : "";
+  free(text);
+  return copy;
+}
+
+std::string toPlain(const std::string& html) { return owned(HtmlToPlainText(html.c_str())); }
+
+// Bold marks written as "[" and "]" so that the cases read.
+std::string toMarked(const std::string& html) {
+  std::string marked = owned(HtmlToMarkedText(html.c_str()));
+  for (char& c : marked) {
+    if (c == kBoldOn) c = '[';
+    if (c == kBoldOff) c = ']';
+  }
+  return marked;
+}
+
+struct Case {
+  std::string in;
+  std::string out;
+};
+
+TEST(HtmlToPlainText, TagsGiveTheLineStructure) {
+  const Case cases[] = {
+      {"<p>first</p><P>second</P>", "first\r\n\r\nsecond\r\n\r\n"},
+      {"a<br>b<BR>c<br/>d<br />e", "a\r\nb\r\nc\r\nd\r\ne"},
+      {"<ul><li>item one</li><li>item two</li></ul>after", "- item one\r\n- item two\r\nafter"},
+      {"<ol><li>one<li>two</ol>", "- one\r\n- two\r\n"},
+      {"<h1>Title</h1>\r\n<p>Body</p>", "Title\r\n\r\nBody\r\n\r\n"},
+      {"before<p>after</p>", "before\r\nafter\r\n\r\n"},
+      {"<div>one</div><div>two</div>", "one\r\ntwo\r\n"},
+      {"word </p>", "word\r\n\r\n"},  // no blank left at a line end
+      {"<style>p{color:red}</style>x</p>", "x\r\n\r\n"},
+      {"<STYLE type=\"text/css\">never closed</p>", ""},
+      {"<script>alert('</p>')</script>x</p>", "x\r\n\r\n"},
+      {"unterminated <b", "unterminated "},
+      {"<span class=x>plain</span> tags</p>", "plain tags\r\n\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toPlain(c.in), c.out) << c.in;
+}
+
+TEST(HtmlToPlainText, BlanksAndSourceLineEndsCollapse) {
+  const Case cases[] = {
+      {"a\r\nb\n\nc</p>", "a b c\r\n\r\n"},
+      {"\r\nlead</p>", "lead\r\n\r\n"},
+      {"  <p>  indented</p>", "indented\r\n\r\n"},  // no line starts with a blank
+      {"a  \t b</p>", "a b\r\n\r\n"},
+      {"x<br>   y</p>", "x\r\ny\r\n\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toPlain(c.in), c.out) << c.in;
+}
+
+TEST(HtmlToPlainText, EntitiesAreTranslatedOrDropped) {
+  const Case cases[] = {
+      {"x&amp;y &lt;z&gt; &quot;q&quot; &apos;s</p>", "x&y <z> \"q\" 's\r\n\r\n"},
+      {"a&nbsp;&nbsp;b</p>", "a b\r\n\r\n"},
+      {"&#65;&#x42;&#X43;&#233;&#160;d</p>", "ABC d\r\n\r\n"},  // only printable ASCII
+      {"a&copy;b &reg; c</p>", "ab c\r\n\r\n"},                // unknown: dropped
+      {"Terms & conditions; apply</p>", "Terms & conditions; apply\r\n\r\n"},
+      {"1 &2; &#; &#x; &amp</p>", "1 &2; &#; &#x; &amp\r\n\r\n"},  // not entities
+      {"&averyveryverylongname;x</p>", "&averyveryverylongname;x\r\n\r\n"},
+      {"&#9999999999;x</p>", "x\r\n\r\n"},  // a huge number does not wrap
+  };
+  for (const Case& c : cases) EXPECT_EQ(toPlain(c.in), c.out) << c.in;
+}
+
+TEST(HtmlToPlainText, PlainInputKeepsLineEndsEntitiesAndLeadingBlank) {
+  EXPECT_EQ(toPlain(" a\r\nb &amp; c  d"), " a\r\nb &amp; c d");
+}
+
+TEST(HtmlToPlainText, BuiltInHelpReadsAsAList) {
+  const std::string help =
+      " <ul><li>Press <b>Install</b> button to start extraction.</li><br><br> <li>Use "
+      "<b>Browse</b> button to select the destination folder from the folders tree. It can "
+      "be also entered manually.</lI><br><br> <lI>If the destination folder does not "
+      "exist, it will be created automatically before extraction.</lI></ul>";
+  EXPECT_EQ(toPlain(help),
+            "- Press Install button to start extraction.\r\n\r\n"
+            "- Use Browse button to select the destination folder from the folders tree. It "
+            "can be also entered manually.\r\n\r\n"
+            "- If the destination folder does not exist, it will be created automatically "
+            "before extraction.\r\n");
+}
+
+TEST(HtmlToPlainText, BoldTagsAndHeadingsAreMarked) {
+  const Case cases[] = {
+      {"<h2>Title</h2><p>Some <b>bold</b> and <STRONG>strong</STRONG></p>",
+       "[Title]\r\n\r\nSome [bold] and [strong]\r\n\r\n"},
+      {"<b>a<b>b</b>c</b>d</p>", "[abc]d\r\n\r\n"},  // nested: one pair
+      {"</b>x <b>open to the end</p>", "x [open to the end\r\n\r\n]"},
+      {"a \x01 b\x02</p>", "a ? b?\r\n\r\n"},  // the mark bytes of the input are not marks
+  };
+  for (const Case& c : cases) EXPECT_EQ(toMarked(c.in), c.out) << c.in;
+  EXPECT_EQ(toPlain("<h1>T</h1><b>b</b></p>"), "T\r\n\r\nb\r\n\r\n");
+}
+
+TEST(HtmlToPlainText, DisplayTextReadsAsTheBrowserWouldShowIt) {
+  const Case cases[] = {
+      {"a&amp;b &lt; c", "a&b < c"},
+      {"a  b", "a b"},
+      {"one\r\ntwo\r\n\r\nthree", "one two\r\nthree"},
+      {"<p>one</p><p>two</p>", "one\r\n\r\ntwo\r\n\r\n"},
+      {"<h1>Demo</h1><p>Installs <b>Demo</b> &amp; tools.</p><ul><li>item one</li>"
+       "<li>item two</li></ul>",
+       "Demo\r\n\r\nInstalls Demo & tools.\r\n\r\n- item one\r\n- item two\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(owned(DisplayTextOf(c.in.c_str())), c.out) << c.in;
+  std::string marked = owned(MarkedDisplayTextOf("<b>x</b>"));
+  EXPECT_EQ(marked, std::string() + kBoldOn + "x" + kBoldOff);
+}
+
+TEST(HtmlToPlainText, WorstCaseInputStaysWithinItsBuffer) {
+  // Every byte a tag that emits the most for its size.
+  std::string many;
+  for (int i = 0; i < 2000; i++) many += "<li><h1></p><b>&amp;";
+  const std::string plain = toPlain(many);
+  EXPECT_LT(plain.size(), 2 * many.size());
+}
+
+}  // namespace
