@@ -316,7 +316,7 @@ start_cases() {
   shot help-text
   drive wait "$start_title" set 101 "$(winpath "$work/run/deep/new folder")" click 1 gone
   finish_module 0
-  check_text 103 '^ Press Install button to start extraction\.'
+  check_text 103 '^- Press Install button to start extraction\.'
   cmp -s "$work/payload/docs/guide.txt" "$work/run/deep/new folder/docs/guide.txt" ||
     fail "docs/guide.txt not extracted"
 
