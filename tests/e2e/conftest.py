@@ -24,6 +24,11 @@ WINE = os.environ.get("VOK_WINE", "")
 SIGNATURE = b"Vok!\x1a\x07\x00"
 
 
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers", "wow64: needs the 32-bit module in a 64-bit Wine prefix (the e2e.wow64 test)")
+
+
 def native_only(reason="needs the terminal front end"):
     return pytest.mark.skipif(RUNNER != "native", reason=reason)
 
@@ -34,14 +39,23 @@ def display():
     if RUNNER != "wine":
         yield None
         return
-    xvfb = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    # Xvfb picks a free display and writes its number to the pipe: runs side by side (and
+    # another program's display) never collide on a fixed number.
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.environ["DISPLAY"] = ":97"
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        pytest.exit("Xvfb did not start", returncode=3)
+    os.environ["DISPLAY"] = ":" + number
     # The prefix is made (and its Wine server started) before the first installer runs:
     # an installer that made it on the way once ended with nothing extracted.
     subprocess.run([WINE, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=600)
-    yield ":97"
+    yield os.environ["DISPLAY"]
     xvfb.terminate()
     xvfb.wait()
 

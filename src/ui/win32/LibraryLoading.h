@@ -8,6 +8,11 @@
 // system supports it. Call before anything loads a library.
 void HardenLibraryLoading();
 
+// Where the hardening finds the system's calls: kernel32's exports in the module; tests
+// play older systems by hiding some of them (null for a call the system lacks).
+typedef FARPROC (*KernelLookup)(const char* name);
+void HardenLibraryLoading(KernelLookup lookup);
+
 // Loads a library from the system folder by its full path; null when absent.
 HMODULE LoadSystemLibrary(const char* name);
 
