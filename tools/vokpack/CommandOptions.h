@@ -1,0 +1,67 @@
+// The command line of vokpack create and sfx. One table describes every option (its
+// names, whether it takes a value, what it sets and its help lines); the parser and the
+// help text are both made from it, so they cannot disagree. Checks that involve more
+// than one option run after parsing, in validate().
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "SourceTree.h"
+
+namespace vokpack {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitIo = 2;
+
+enum class PasswordFrom { kNone, kCommandLine, kFile, kEnvironment, kTerminal };
+
+struct Settings {
+  std::string command;  // "create" or "sfx"
+  std::string output;
+  std::optional<std::string> module;
+  std::optional<std::string> texts;
+  std::optional<std::string> comment;
+  bool commentUnicode = false;
+  bool quiet = false;
+  bool help = false;  // help was asked for: print it and stop, whatever else was given
+  PasswordFrom passwordFrom = PasswordFrom::kNone;
+  std::string passwordSource;  // the value, file or variable name given with the option
+  WriterOptions writer;
+  CollectOptions collect;
+  std::vector<std::string> paths;
+};
+
+// Sets one option from its value (nullptr for options without one). Returns the usage
+// message when the value is refused, an empty string otherwise. The value is writable so
+// that a password can be blanked where it came from.
+using ApplyOption = std::string (*)(Settings& s, char* value);
+
+struct OptionSpec {
+  const char* longName;
+  char shortLetter;     // 0: long name only
+  const char* value;    // how help shows the value, with its separator (" N", "=WHEN"); nullptr: none
+  const char* help;     // lines after the first start at the help column
+  ApplyOption apply;
+  const char* heading;  // printed before this option in the help; nullptr: none
+};
+
+extern const OptionSpec kOptionSpecs[];
+extern const size_t kOptionSpecCount;
+
+// Reads argv[1] (the command) and the options and paths after it into s. Returns kExitOk
+// to go on (or, with s.help set, to print the help and stop) and kExitUsage after
+// printing the message of a refused command line.
+int parseCommandLine(int argc, char** argv, Settings& s);
+
+// The checks between options, once all are read. Returns the usage message, or an
+// empty string when the combination is sound.
+std::string validate(const Settings& s);
+
+// The help of every command: create and sfx from the option table, then reading.
+void printHelp();
+
+}  // namespace vokpack

@@ -1,0 +1,136 @@
+// vokpack create and sfx: reads the module, texts and comment, collects the entries and
+// hands them to the writer library.
+#include "PackCommand.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "Encryption.h"
+#include "InstallerGlue.h"
+#include "PasswordInput.h"
+#include "TimeStamps.h"
+#include "VolumeNaming.h"
+#include "VolumeTarget.h"
+
+namespace vokpack {
+namespace {
+
+int report(const WriterError& e) {
+  fprintf(stderr, "vokpack: %s\n", e.message.c_str());
+  return e.kind == WriterError::kUsage ? kExitUsage : kExitIo;
+}
+
+WriterError readFile(const std::string& name, Bytes& out) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return WriterError::io("cannot open " + name + ": " + strerror(errno));
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) return WriterError::io("cannot read " + name);
+  return {};
+}
+
+// Fills the writer's password from the chosen source and checks it.
+WriterError takePassword(Settings& s) {
+  std::string password;
+  WriterError e;
+  switch (s.passwordFrom) {
+    case PasswordFrom::kNone: return {};
+    case PasswordFrom::kCommandLine: password = s.passwordSource; break;
+    case PasswordFrom::kFile: e = passwordFromFile(s.passwordSource, password); break;
+    case PasswordFrom::kEnvironment: e = passwordFromEnvironment(s.passwordSource, password); break;
+    case PasswordFrom::kTerminal: e = askPassword(password); break;
+  }
+  wipeString(s.passwordSource);
+  if (!e) e = checkPassword(password);
+  if (!e) s.writer.password = password;
+  wipeString(password);
+  return e;
+}
+
+// The first volume's name: the output itself, or name.part1.vok for a new-naming set.
+std::string firstVolumeName(const Settings& s) {
+  if (s.command == "sfx" || s.writer.volumeSize == 0 || !s.writer.newNaming) return s.output;
+  return firstNewNamingVolume(s.output);
+}
+
+// Entries that are one of the files about to be written (an old archive inside a
+// folder being added) are left out.
+void dropOutputs(const std::vector<std::string>& outputs, std::vector<Entry>& entries,
+                 std::vector<std::string>& warnings) {
+  std::vector<std::pair<dev_t, ino_t>> ids;
+  for (const std::string& name : outputs) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0) ids.emplace_back(st.st_dev, st.st_ino);
+  }
+  std::vector<Entry> kept;
+  for (Entry& e : entries) {
+    struct stat st {};
+    const bool isOutput = !e.folder && !e.sourcePath.empty() && stat(e.sourcePath.c_str(), &st) == 0 &&
+                          std::find(ids.begin(), ids.end(), std::make_pair(st.st_dev, st.st_ino)) != ids.end();
+    if (isOutput)
+      warnings.push_back("left out (it is an output of this run): " + e.sourcePath);
+    else
+      kept.push_back(std::move(e));
+  }
+  entries = std::move(kept);
+}
+
+}  // namespace
+
+int runPackCommand(Settings& s) {
+  if (s.module) {
+    Bytes module;
+    if (WriterError e = readFile(*s.module, module)) return report(e);
+    std::optional<Bytes> texts;
+    if (s.texts) {
+      texts.emplace();
+      if (WriterError e = readFile(*s.texts, *texts)) return report(e);
+    }
+    if (WriterError e = installerPrefix(module, texts, s.writer.prefix)) return report(e);
+  }
+  const std::string first = firstVolumeName(s);
+  std::vector<std::string> names;
+  if (s.writer.volumeSize > 0)
+    if (WriterError e = volumeNames(first, !s.writer.newNaming, 2, names)) return report(e);
+
+  if (WriterError e = takePassword(s)) return report(e);
+  ArchiveWriter writer(s.writer);
+  wipeString(s.writer.password);
+  if (s.comment) {
+    Bytes text;
+    if (WriterError e = readFile(*s.comment, text)) return report(e);
+    Comment comment;
+    comment.text.assign(text.begin(), text.end());
+    comment.unicode = s.commentUnicode;
+    comment.time = storedTimeOf(time(nullptr), 0);
+    writer.setComment(comment);
+  }
+  std::vector<Entry> entries;
+  std::vector<std::string> warnings;
+  WriterError collected = collectEntries(s.paths, s.collect, entries, warnings);
+  if (!collected) {
+    uint64_t total = 0;
+    for (const Entry& e : entries) total += e.size;
+    const uint64_t estimate = s.writer.volumeSize ? std::min<uint64_t>(total / s.writer.volumeSize + 2, 100000) : 1;
+    volumeNames(first, !s.writer.newNaming, unsigned(estimate), names);
+    dropOutputs(names, entries, warnings);
+  }
+  for (const std::string& w : warnings) fprintf(stderr, "vokpack: warning: %s\n", w.c_str());
+  if (collected) return report(collected);
+  for (const Entry& e : entries) writer.add(e);
+
+  FileVolumes target(first, !s.writer.newNaming, s.command == "sfx");
+  if (WriterError e = writer.write(target)) return report(e);
+  if (!s.quiet)
+    printf("vokpack: wrote %s (%zu entries, %u volume%s)\n", first.c_str(), entries.size(), writer.volumeCount(),
+           writer.volumeCount() == 1 ? "" : "s");
+  return kExitOk;
+}
+
+}  // namespace vokpack
