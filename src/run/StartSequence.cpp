@@ -36,14 +36,14 @@ void showStartText(StartPresenter& presenter) {
   SfxSettingsData& settings = SfxSettings();
   if (settings.silentLevel == 0) {
     char help[(kTextHelpLast - kTextHelpFirst + 1) * 256 + 1];
-    const char* text = nullptr;
     if (settings.dialogText != nullptr) {
-      text = settings.dialogText;
+      presenter.showStartText(settings.dialogText);
     } else if (!presenter.messagesShown()) {
       buildHelpText(help, sizeof help);
-      text = help;
+      presenter.showHelpText(help);
+    } else {
+      presenter.showStartText(nullptr);
     }
-    presenter.showStartText(text);
   }
   free(settings.dialogText);
   settings.dialogText = nullptr;

@@ -54,6 +54,10 @@ class StartPresenter {
   // The text of the start window, the script's or the help text, plain or HTML; null when
   // there is none to show.
   virtual void showStartText(const char* text) = 0;
+  // The built-in help, shown when the script has no text of its own. help is the
+  // dialogs' help text, which speaks of their buttons; a front end without those buttons
+  // shows a help of its own.
+  virtual void showHelpText(const char* help) { showStartText(help); }
   // The licence dialog: calls steps.loadLicense with the dialog as host; true when the
   // user accepted or there was nothing to accept.
   virtual bool askLicense(StartSteps& steps) = 0;

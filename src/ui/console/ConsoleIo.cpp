@@ -111,7 +111,20 @@ void ConsoleIo::print(const char* format, ...) {
   writeAll(text, strlen(text));
 }
 
-void ConsoleIo::printText(const char* text) { print("%s", text); }
+// Any length (a licence may be long), in pieces that keep each CR LF pair together.
+void ConsoleIo::printText(const char* text) {
+  char piece[4096];
+  while (*text != 0) {
+    size_t n = 0;
+    while (text[n] != 0 && n < sizeof piece - 1) n++;
+    if (text[n] != 0 && n > 1 && text[n - 1] == '\r') n--;
+    memcpy(piece, text, n);
+    piece[n] = 0;
+    MakePrintable(piece);
+    writeAll(piece, strlen(piece));
+    text += n;
+  }
+}
 
 void ConsoleIo::writeRaw(const char* text) { writeAll(text, strlen(text)); }
 

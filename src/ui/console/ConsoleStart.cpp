@@ -2,15 +2,18 @@
 // asks for them; Ctrl+C cancels for as long as the start step lasts.
 #include "ui/console/ConsoleStart.h"
 
-#include <stdlib.h>
-
 #include "base/TextCopy.h"
 #include "platform/Platform.h"
-#include "ui/HtmlToPlainText.h"
 #include "ui/Text.h"
 #include "ui/console/ConsoleBreak.h"
 
 namespace {
+
+const char kTerminalHelp[] =
+    "<ul><li>Press <b>Enter</b> to start extraction into the destination folder shown."
+    "</li><li>To extract elsewhere, type the destination folder, then press <b>Enter</b>."
+    "</li><li>If the destination folder does not exist, it will be created automatically "
+    "before extraction.</li></ul>";
 
 // The terminal shows and takes names with the system's own separator.
 void nativeSeparators(const char* name, char* out) {
@@ -63,21 +66,21 @@ void ConsoleStart::start(StartSteps& steps, bool ask) {
 // The title (when the script set one) comes first, as in the dialog's caption.
 void ConsoleStart::showStartText(const char* text) {
   if (host_.title()[0] != 0) ui_.showText(host_.title());
-  if (text == nullptr) return;
-  char* shown = DisplayTextOf(text);
-  if (shown == nullptr) return;
-  ui_.showText(shown);
-  free(shown);
+  if (text != nullptr) ui_.showDocument(text);
+}
+
+// The dialogs' help speaks of their buttons; a terminal has Enter and a typed folder.
+void ConsoleStart::showHelpText(const char*) {
+  if (host_.title()[0] != 0) ui_.showText(host_.title());
+  ui_.showDocument(kTerminalHelp);
 }
 
 bool ConsoleStart::askLicense(StartSteps& steps) {
   ConsoleScriptHost host(ui_);
   const char* license = steps.loadLicense(host);
   if (license == nullptr) return true;
-  char* shown = DisplayTextOf(license);
   ui_.showText(host.title()[0] != 0 ? host.title() : "License");
-  if (shown != nullptr) ui_.showText(shown);
-  free(shown);
+  ui_.showDocument(license);
   return ui_.confirm("Do you accept the license?", "accept", "decline");
 }
 

@@ -37,6 +37,7 @@ class ConsoleStart final : public StartPresenter {
   ScriptHost& startHost() override { return host_; }
   bool messagesShown() override { return ui_.messagesWritten(); }
   void showStartText(const char* text) override;
+  void showHelpText(const char* help) override;
   bool askLicense(StartSteps& steps) override;
   void lockDestination(bool, bool chooser) override { folderFixed_ = chooser; }
   void beginInstall() override {}

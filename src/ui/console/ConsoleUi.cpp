@@ -5,10 +5,12 @@
 #include "script/SfxSettings.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 
 #include "base/RunState.h"
+#include "ui/HtmlToPlainText.h"
 #include "ui/Text.h"
 #include "ui/console/ConsoleBreak.h"
 #include "ui/console/ReplaceDetails.h"
@@ -160,6 +162,28 @@ void ConsoleUi::showText(const char* text) {
   progress_.hide();
   io_.printText(text);
   io_.writeRaw("\n");
+}
+
+// The bold marks become the terminal's bold on and off; the text between them goes
+// through printText like every other text, so the archive's text cannot send control
+// sequences of its own.
+void ConsoleUi::showDocument(const char* text) {
+  char* marked = MarkedDisplayTextOf(text);
+  if (marked == nullptr) return;  // memory is short: nothing to show
+  progress_.hide();
+  const bool bold = io_.outputIsTerminal();
+  char* piece = marked;
+  for (char* p = marked;; ++p) {
+    const char c = *p;
+    if (c != 0 && c != kBoldOn && c != kBoldOff) continue;
+    *p = 0;
+    io_.printText(piece);
+    if (c == 0) break;
+    if (bold) io_.writeRaw(c == kBoldOn ? "\033[1m" : "\033[0m");
+    piece = p + 1;
+  }
+  io_.writeRaw("\n");
+  free(marked);
 }
 
 bool ConsoleUi::confirm(const char* question, const char* yes, const char* no) {

@@ -26,6 +26,9 @@ class ConsoleUi : public UserInterface {
 
   // Shows text (the start text) with the progress bar out of the way.
   void showText(const char* text);
+  // Shows a text that may be HTML or plain text as readable plain text; headings and
+  // bold words are bold where the output is a terminal.
+  void showDocument(const char* text);
   // A two-way question answered by the first letter or the whole word of yes or no; the
   // end of input (or a break) answers no.
   bool confirm(const char* question, const char* yes, const char* no);

@@ -27,8 +27,15 @@ INT_PTR onInitDialog(HWND dialog, StartSteps& steps) {
     EndDialog(dialog, 1);  // nothing to accept: the dialog is never seen
     return TRUE;
   }
-  ShowText(LicenseViewer(), GetDlgItem(dialog, IDC_LICENSE_TEXT), license);
-  return TRUE;
+  HWND text = GetDlgItem(dialog, IDC_LICENSE_TEXT);
+  ShowText(LicenseViewer(), UiState().instance, text, license);
+  // Hidden: the browser shows it (the dialog itself is not visible yet).
+  if ((GetWindowLongA(text, GWL_STYLE) & WS_VISIBLE) == 0) return TRUE;
+  // The dialog would give the text the focus with all of it selected: the licence is to
+  // be read, so the focus comes with the caret at its start instead.
+  SetFocus(text);
+  SendMessageA(text, EM_SETSEL, 0, 0);
+  return FALSE;
 }
 
 INT_PTR onCommand(HWND dialog, int id) {

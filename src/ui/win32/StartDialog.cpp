@@ -121,7 +121,8 @@ StartWindow& theStartWindow() {
 }
 
 void StartWindow::showStartText(const char* text) {
-  if (text != nullptr) ShowText(StartViewer(), GetDlgItem(dialog_, IDC_START_TEXT), text);
+  if (text != nullptr)
+    ShowText(StartViewer(), UiState().instance, GetDlgItem(dialog_, IDC_START_TEXT), text);
 }
 
 void StartWindow::lockDestination(bool destination, bool chooser) {
