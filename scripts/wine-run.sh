@@ -8,7 +8,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/build/wineprefix}
 export WINEARCH=${WINEARCH:-win64}  # win32 for the i686 build, in a prefix of its own
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
+# The browser control (ieframe) and its engine (mshtml) are left out unless the caller
+# asks for them: Wine's web engine is not installed here, so the control would come up
+# without ever giving a document, and every text would wait out the installer's 10 s for
+# it before falling back to plain text.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,ieframe=};winemenubuilder.exe=d"
 # Wine turns Windows names into Unix names through the Unix locale: without a UTF-8 one,
 # names outside ASCII cannot be made. C.UTF-8 is on every Debian machine; the caller's
 # locale must not change what the tests see (dates, numbers, names).

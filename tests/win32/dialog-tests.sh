@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dialog tests of the Windows front end, one prompt kind per run:
 #   dialog-tests.sh replace|volume|password|retry PROBE DRIVER SCREENSHOT_DIR
-#   dialog-tests.sh start|script MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
+#   dialog-tests.sh start|script|html MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
 # Each prompt case starts vok-dialog-probe (the prompt through the real front end),
 # answers it with vok-driver as a user would, and checks what the logic received. The
 # start cases run the module itself, bare (no archive) and as an installer made by the
@@ -404,8 +404,59 @@ PY
   [ -e "$report" ] && fail "Setup ran after errors"
 }
 
+# A script whose texts are HTML: a heading, bold words, an entity and a two-item list.
+# With the browser control left out (the default of these tests, and what a system
+# without the control sees) both dialogs show them as readable plain text in their own
+# controls. With the control and its engine allowed, Wine's browser control goes as far
+# as it can here (its web engine is not installed, so each text waits up to 10 s for a
+# document): whichever way the text ends up, it is shown once, by the browser's host
+# window or by the control, never by both or neither.
+html_cases() {
+  if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
+    fail "no native vokpack at '$vokpack': build the linux preset first"
+    return
+  fi
+  mkdir -p "$work/payload"
+  printf 'first\n' >"$work/payload/readme.txt"
+  printf '%s\r\n' 'Title=HTML demo' \
+    'Text=<h2>Welcome</h2><p>Install <b>Demo</b> &amp; friends:</p><ul><li>item one</li><li>item two</li></ul>' \
+    'License=Terms' '{' '<p>You <b>agree</b> &amp; accept:</p><ul><li>first rule</li><li>second rule</li></ul>' '}' \
+    >"$work/html.script"
+  local setup="$work/html-setup.exe"
+  "$vokpack" sfx -q --sfx "$probe" --comment "$work/html.script" -o "$setup" "$work/payload/." ||
+    { fail "vokpack"; return; }
+
+  begin_module plain-text-fallback "$setup"
+  drive wait Terms get 101 view 101
+  shot licence-plain-text
+  drive wait Terms click 1
+  drive wait "HTML demo" get 103 view 103
+  shot start-plain-text
+  drive wait "HTML demo" click 2
+  finish_module 255
+  check_text 101 '^You agree & accept:\\n\\n- first rule\\n- second rule'
+  check_text view101 '^text$'
+  check_text 103 '^Welcome\\n\\nInstall Demo & friends:\\n\\n- item one\\n- item two'
+  check_text view103 '^text$'
+
+  # The browser control and its engine allowed (wine-run.sh leaves both out by default).
+  WINEDLLOVERRIDES="mscoree=;winemenubuilder.exe=d" begin_module browser-as-far-as-it-goes "$setup"
+  drive wait Terms 60000 view 101
+  shot licence-browser-engine-allowed
+  drive wait Terms click 1
+  drive wait "HTML demo" 60000 view 103
+  shot start-browser-engine-allowed
+  drive wait "HTML demo" click 2
+  finish_module 255
+  check_text view101 '^(browser|text)$'
+  check_text view103 '^(browser|text)$'
+  echo "browser engine allowed: licence shown by $(value_of "$work/driver" view101)," \
+       "start text by $(value_of "$work/driver" view103)"
+}
+
 case "$kind" in
   start) start_cases ;;
+  html) html_cases ;;
   script) script_cases ;;
   replace) replace_cases ;;
   volume) volume_cases ;;

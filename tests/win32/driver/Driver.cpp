@@ -9,6 +9,8 @@
 //   get ID            print "ID=<text>" for control ID, line breaks as \n
 //   click ID          press button ID (BM_CLICK, posted so a nested dialog cannot block us)
 //   close             close the current window as its close box would
+//   view ID           print "viewID=browser", "text", "both" or "none": whether the
+//                     browser's host window or the text control ID shows the text
 //   absent TITLE      fail when a visible window has this title
 //   sleep MS          pause
 #include <windows.h>
@@ -99,6 +101,18 @@ bool getText(const char* id) {
   return true;
 }
 
+bool reportView(const char* id) {
+  HWND target = control(id);
+  if (target == nullptr) return fail(std::string("no control ") + id);
+  HWND host = FindWindowExA(current, nullptr, "VokHtmlClassName", nullptr);
+  const bool browser = host != nullptr && IsWindowVisible(host);
+  const bool text = IsWindowVisible(target);
+  const char* view = browser ? (text ? "both" : "browser") : (text ? "text" : "none");
+  std::printf("view%s=%s\n", id, view);
+  std::fflush(stdout);
+  return true;
+}
+
 bool click(const char* id) {
   HWND target = control(id);
   if (target == nullptr) return fail(std::string("no control ") + id);
@@ -134,6 +148,8 @@ int main(int argc, char** argv) {
       i += 2;
     } else if (step == "get" && needs(argc, i, 1)) {
       ok = getText(argv[++i]);
+    } else if (step == "view" && needs(argc, i, 1)) {
+      ok = reportView(argv[++i]);
     } else if (step == "click" && needs(argc, i, 1)) {
       ok = click(argv[++i]);
     } else if (step == "close") {
