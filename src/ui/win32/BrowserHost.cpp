@@ -122,8 +122,11 @@ void closeControl(IUnknown* control) {
   control->Release();
 }
 
-// The events first, so that nothing reaches the guard while the control closes.
-void tearDown(CommentViewer& viewer) {
+// The events first, so that nothing reaches the guard while the control closes. The
+// window may be going with its dialog: the viewer must not keep its handle, which the
+// system may give to another window later.
+void tearDown(HWND window, CommentViewer& viewer) {
+  if (viewer.hostWindow == window) viewer.hostWindow = nullptr;
   if (viewer.guard != nullptr) {
     viewer.guard->Detach();
     viewer.guard->Release();
@@ -153,7 +156,7 @@ LRESULT CALLBACK hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         resize(*viewer, LOWORD(lParam), HIWORD(lParam));
         break;
       case WM_DESTROY:
-        tearDown(*viewer);
+        tearDown(window, *viewer);
         break;
     }
   }

@@ -85,12 +85,12 @@ CommentViewer& LicenseViewer() {
 }
 
 void DestroyHostWindow(CommentViewer& viewer) {
-  if (viewer.hostWindow) DestroyWindow(viewer.hostWindow);
+  if (viewer.hostWindow) DestroyWindow(viewer.hostWindow);  // its tear-down clears the handle
   viewer.hostWindow = nullptr;
 }
 
 void LoadHtmlDocument(CommentViewer& viewer, const char* text) {
-  if (viewer.browser == nullptr) return;
+  if (viewer.browser == nullptr || text == nullptr) return;
   navigateToBlankPage(viewer.browser);
   HtmlDocumentBytes document;
   if (!BuildHtmlDocument(text, browserReadsUtf8(), &document)) return;
