@@ -441,15 +441,25 @@ html_cases() {
 
   # The browser control and its engine allowed (wine-run.sh leaves both out by default).
   WINEDLLOVERRIDES="mscoree=;winemenubuilder.exe=d" begin_module browser-as-far-as-it-goes "$setup"
-  drive wait Terms 60000 view 101
+  drive wait Terms 60000 view 101 get 101
   shot licence-browser-engine-allowed
   drive wait Terms click 1
-  drive wait "HTML demo" 60000 view 103
+  drive wait "HTML demo" 60000 view 103 get 103
   shot start-browser-engine-allowed
   drive wait "HTML demo" click 2
   finish_module 255
   check_text view101 '^(browser|text)$'
   check_text view103 '^(browser|text)$'
+  # Where the control fell back, the text reads as above; under the browser the control
+  # keeps what it had (the licence control starts empty).
+  if [ "$(value_of "$work/driver" view101)" = text ]; then
+    check_text 101 '^You agree & accept:\\n\\n- first rule\\n- second rule'
+  else
+    check_text 101 '^$'
+  fi
+  if [ "$(value_of "$work/driver" view103)" = text ]; then
+    check_text 103 '^Welcome\\n\\nInstall Demo & friends:\\n\\n- item one\\n- item two'
+  fi
   echo "browser engine allowed: licence shown by $(value_of "$work/driver" view101)," \
        "start text by $(value_of "$work/driver" view103)"
 }
