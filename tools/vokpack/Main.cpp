@@ -87,6 +87,8 @@ const char kHelp[] =
     "      --salt-seed SEED     derive the salts from SEED instead of the random source,\n"
     "                           for reproducible encrypted output; the same seed and\n"
     "                           password give the same keys, so use one seed per release\n"
+    "  -j, --jobs N             compress up to N files at once (default: one per\n"
+    "                           processor; the archive is the same for any N)\n"
     "  -q, --quiet              no summary line\n"
     "  -h, --help               this text\n"
     "\n"
@@ -191,10 +193,11 @@ int parse(int argc, char** argv, Settings& s) {
       {"format-version", required_argument, nullptr, kFormatVersion},
       {"salt-seed", required_argument, nullptr, kSaltSeed},
       {"exclude", required_argument, nullptr, kExclude}, {"quiet", no_argument, nullptr, 'q'},
+      {"jobs", required_argument, nullptr, 'j'},
       {"help", no_argument, nullptr, 'h'},              {"method", required_argument, nullptr, 'm'},              {nullptr, 0, nullptr, 0}};
   optind = 2;
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":o:m:qh", kOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":o:m:j:qh", kOptions, nullptr)) != -1;) {
     const std::string arg = optarg ? optarg : "";
     switch (c) {
       case 'o': s.output = arg; break;
@@ -203,6 +206,13 @@ int parse(int argc, char** argv, Settings& s) {
         if (arg.size() != 1 || arg[0] < '0' || arg[0] > '5') return usageError("--method takes 0 to 5, not " + arg);
         s.writer.level = arg[0] - '0';
         break;
+      case 'j': {
+        const int jobs = atoi(arg.c_str());
+        if (jobs < 1 || jobs > 256 || arg.find_first_not_of("0123456789") != std::string::npos)
+          return usageError("--jobs takes 1 to 256, not " + arg);
+        s.writer.jobs = unsigned(jobs);
+        break;
+      }
       case 'h': printHelp(); exit(kExitOk);
       case kSfx: s.module = arg; break;
       case kTexts: s.texts = arg; break;

@@ -65,6 +65,8 @@ struct WriterOptions {
   PpmOptions ppmOptions;
   // Filters applied before compression (x86 code, delta, ...); none by default.
   FilterOptions filters;
+  // Files compressed at once when they do not share a stream; 0: one per processor.
+  unsigned jobs = 0;
   uint64_t volumeSize = 0;  // bytes per volume file; 0 writes one archive
   bool newNaming = true;
   NameForm unicodeForm = NameForm::kUtf8;
@@ -113,6 +115,8 @@ class ArchiveWriter {
 
   WriterError makeItems(std::vector<Item>& items) const;
   WriterError compress(Item& item, StreamCompressor& encoder, bool solid) const;
+  WriterError compressSolid(std::vector<Item>& items) const;
+  WriterError compressEach(std::vector<Item>& items) const;
   WriterError encrypt(Item& item) const;
 
   WriterOptions options_;
