@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "ReadbackCommands.h"
 #include "InstallerGlue.h"
 #include "PasswordInput.h"
+#include "ProgressLine.h"
 #include "SourceTree.h"
 #include "TimeStamps.h"
 #include "VolumeNaming.h"
@@ -89,7 +91,8 @@ const char kHelp[] =
     "                           password give the same keys, so use one seed per release\n"
     "  -j, --jobs N             compress up to N files at once (default: one per\n"
     "                           processor; the archive is the same for any N)\n"
-    "  -q, --quiet              no summary line\n"
+    "  -q, --quiet              no progress (shown on a terminal when compressing)\n"
+    "                           and no summary line\n"
     "  -h, --help               this text\n"
     "\n"
     "Reproducible output: the same files, options and file times give the same bytes,\n"
@@ -348,6 +351,17 @@ void dropOutputs(const std::vector<std::string>& outputs, std::vector<Entry>& en
   entries = std::move(kept);
 }
 
+// A build that compresses shows its progress on a terminal unless it is to be quiet.
+WriterError writeShowingProgress(ArchiveWriter& writer, VolumeTarget& target, const Settings& s) {
+  uint64_t total = 0;
+  for (const Entry& e : writer.entries()) total += e.size;
+  if (s.quiet || s.writer.level == 0 || total == 0 || !isatty(STDERR_FILENO)) return writer.write(target);
+  Progress progress;
+  writer.setProgress(&progress);
+  ProgressLine line(progress, total, stderr);
+  return writer.write(target);
+}
+
 int run(Settings& s) {
   if (s.module) {
     Bytes module;
@@ -391,7 +405,7 @@ int run(Settings& s) {
   for (const Entry& e : entries) writer.add(e);
 
   FileVolumes target(first, !s.writer.newNaming, s.command == "sfx");
-  if (WriterError e = writer.write(target)) return report(e);
+  if (WriterError e = writeShowingProgress(writer, target, s)) return report(e);
   if (!s.quiet)
     printf("vokpack: wrote %s (%zu entries, %u volume%s)\n", first.c_str(), entries.size(), writer.volumeCount(),
            writer.volumeCount() == 1 ? "" : "s");

@@ -422,6 +422,7 @@ WriterError ArchiveWriter::encrypt(Item& item) const {
 WriterError ArchiveWriter::compressSolid(std::vector<Item>& items) const {
   StreamCompressor encoder(options_.level, options_.ppm, options_.ppmOptions);
   encoder.setFilters(options_.filters);
+  encoder.setProgress(options_.progress);
   bool solid = false;
   for (Item& item : items) {
     if (item.header.flags & kFileFolder) continue;
@@ -450,6 +451,7 @@ WriterError ArchiveWriter::compressEach(std::vector<Item>& items) const {
   auto work = [&] {
     StreamCompressor encoder(options_.level, options_.ppm, options_.ppmOptions);
     encoder.setFilters(options_.filters);
+    encoder.setProgress(options_.progress);
     for (size_t k; (k = next++) < files.size();) errors[k] = compress(items[files[k]], encoder, false);
   };
   const unsigned jobs = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BlockBuilder.h"
+#include "Progress.h"
 #include "SaltSource.h"
 #include "StreamCompressor.h"
 #include "VolumeTarget.h"
@@ -67,6 +68,8 @@ struct WriterOptions {
   FilterOptions filters;
   // Files compressed at once when they do not share a stream; 0: one per processor.
   unsigned jobs = 0;
+  // Counts the file bytes compressed, as they are (none: not counted).
+  Progress* progress = nullptr;
   uint64_t volumeSize = 0;  // bytes per volume file; 0 writes one archive
   bool newNaming = true;
   NameForm unicodeForm = NameForm::kUtf8;
@@ -102,6 +105,7 @@ class ArchiveWriter {
   ~ArchiveWriter();
 
   void setComment(const Comment& comment) { comment_ = comment; }
+  void setProgress(Progress* progress) { options_.progress = progress; }
   void add(const Entry& entry) { entries_.push_back(entry); }
   const std::vector<Entry>& entries() const { return entries_; }
 

@@ -201,6 +201,7 @@ struct LzEncoder::State {
   LzPrices prices;
   Stats priceStats;  // recent codes, older ones weighing less
   std::vector<ParsedItem> items;
+  Progress* progress = nullptr;
   std::vector<uint8_t> history;
   uint32_t insertedUpTo = 0;
   std::vector<int32_t> lastPair = std::vector<int32_t>(65536, -1);  // last position of each byte pair
@@ -359,8 +360,9 @@ struct LzEncoder::State {
       }
       return ahead[slot];
     };
-    uint32_t pos = from;
+    uint32_t pos = from, counted = from;
     while (pos < end) {
+      count(pos, counted, false);
       Choice cur = choiceAt(pos);
       if (cur.length >= 2 && params.lazy > 0 && cur.length < params.nice) {
         bool later = false;
@@ -379,6 +381,7 @@ struct LzEncoder::State {
       aheadPos[0] = aheadPos[1] = aheadPos[2] = UINT32_MAX;
       if (params.depth <= 4) insertedUpTo = std::max(insertedUpTo, pos > 16 ? pos - 16 : 0);
     }
+    count(end, counted, true);
   }
 
   void parseOptimal(uint32_t from, uint32_t end) {
@@ -388,11 +391,20 @@ struct LzEncoder::State {
         lastPair[history[insertedUpTo] << 8 | history[insertedUpTo + 1]] = int32_t(insertedUpTo);
       tree->skip(insertedUpTo);
     }
-    uint32_t pos = from;
+    uint32_t pos = from, counted = from;
     while (pos < end) {
+      count(pos, counted, false);
       items.clear();
       optimal->parse(history.data(), pos, end, match, prices, insertedUpTo, items);
       pos = emitItems(pos, items);
+    }
+    count(end, counted, true);
+  }
+
+  void count(uint32_t pos, uint32_t& counted, bool rest) {
+    if (progress && (rest || pos - counted >= kProgressStep)) {
+      progress->add(pos - counted);
+      counted = pos;
     }
   }
 
@@ -615,6 +627,8 @@ LzEncoder::LzEncoder(int level) : state_(new State(level)) {}
 LzEncoder::~LzEncoder() = default;
 
 const LzEncoder::Counts& LzEncoder::counts() const { return state_->counts; }
+
+void LzEncoder::setProgress(Progress* progress) { state_->progress = progress; }
 
 Bytes LzEncoder::encode(const uint8_t* data, size_t size, bool solid) {
   beginFile(solid);

@@ -40,7 +40,7 @@ void StreamCompressor::putPpmPart(Bytes& out, const uint8_t* data, size_t from, 
   const int announce = escape != ppm_.escape() ? escape : -1;
   ppm_.beginBlock(out, newModel, ppmOptions_, announce);
   modelInUse_ = true;
-  ppmEncodeData(ppm_, data, to, from, ppmOptions_);
+  ppmEncodeData(ppm_, data, to, from, ppmOptions_, progress_);
   if (last)
     ppm_.endFile();
   else

@@ -9,6 +9,7 @@
 #include "FilterPlanner.h"
 #include "LzEncoder.h"
 #include "PpmEncoder.h"
+#include "Progress.h"
 
 namespace vokpack {
 
@@ -24,6 +25,11 @@ class StreamCompressor {
   // Filters for the files that follow (none by default). A file that gets filter
   // definitions is coded as LZ blocks only.
   void setFilters(const FilterOptions& filters) { filters_ = filters; }
+  // Counts the bytes coded (none: not counted).
+  void setProgress(Progress* progress) {
+    progress_ = progress;
+    lz_.setProgress(progress);
+  }
 
   // Parts of the last file by kind (tests check that switches happen).
   int lzParts() const { return lzParts_; }
@@ -38,6 +44,7 @@ class StreamCompressor {
   PpmUse use_;
   PpmOptions ppmOptions_;
   FilterOptions filters_;
+  Progress* progress_ = nullptr;
   LzEncoder lz_;
   PpmEncoder ppm_;
   bool modelInUse_ = false;  // a PPM block of this solid set built the model
