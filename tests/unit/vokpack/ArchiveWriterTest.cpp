@@ -317,6 +317,24 @@ TEST(ArchiveWriter, AnyNumberOfJobsWritesTheSameArchive) {
   }
 }
 
+// One file and a processor to spare: the best level codes it both as LZ and as PPM at once.
+TEST(ArchiveWriter, OneFileWritesTheSameArchiveWithASpareJob) {
+  std::string prose;
+  while (prose.size() < 400000) prose += "the window of " + std::to_string(prose.size() % 631) + " bytes; ";
+  for (const Bytes& data : {bytesOf(prose), pattern(300000, 4)}) {
+    std::vector<Bytes> archives;
+    for (unsigned jobs : {1u, 2u}) {
+      WriterOptions options;
+      options.level = 5;
+      options.jobs = jobs;
+      ArchiveWriter writer(options);
+      writer.add(memoryFile("f", data, at(2024, 1, 2, 3, 4, 5)));
+      archives.push_back(writeArchive(writer).at(0));
+    }
+    EXPECT_TRUE(archives[0] == archives[1]);
+  }
+}
+
 TEST(ArchiveWriter, WithManyJobsTheFirstFailingEntryIsReported) {
   WriterOptions options;
   options.level = 3;

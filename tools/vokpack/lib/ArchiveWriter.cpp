@@ -448,13 +448,15 @@ WriterError ArchiveWriter::compressEach(std::vector<Item>& items) const {
     if (!(items[i].header.flags & kFileFolder)) files.push_back(i);
   std::vector<WriterError> errors(files.size());
   std::atomic<size_t> next{0};
+  const unsigned jobs = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
   auto work = [&] {
     StreamCompressor encoder(options_.level, options_.ppm, options_.ppmOptions);
     encoder.setFilters(options_.filters);
     encoder.setProgress(options_.progress);
+    encoder.setChooseKinds(true);
+    encoder.setSpareThread(files.size() < jobs);
     for (size_t k; (k = next++) < files.size();) errors[k] = compress(items[files[k]], encoder, false);
   };
-  const unsigned jobs = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> workers;
   for (unsigned j = 1; j < jobs && j < files.size(); j++) workers.emplace_back(work);
   work();
