@@ -111,3 +111,28 @@ TEST(TreeMatchFinder, PositionsMoveDownWhenTheBufferDropsItsFront) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TreeMatchFinder, ResetForgetsTheBufferBefore) {
+  // The same positions hold other bytes now: a tree that kept old nodes would report
+  // lengths the bytes do not have, or miss the longest match.
+  const std::vector<uint8_t> first = phrases(5000, 3);
+  std::vector<uint8_t> second = phrases(3000, 5);
+  TreeMatchFinder finder(12, 1u << 16, (1u << 16) - 256, 1u << 20, kNice);
+  finder.setData(first.data(), first.size());
+  for (uint32_t pos = 0; pos < first.size(); pos++) finder.skip(pos);
+  finder.reset();
+  finder.setData(second.data(), second.size());
+  std::vector<Match> matches(kNice + 1);
+  for (uint32_t pos = 0; pos < second.size(); pos++) {
+    const unsigned count = finder.find(pos, matches.data());
+    const uint32_t longest = checkMatches(second.data(), second.size(), pos, 1u << 15, matches.data(), count);
+    const uint32_t expected = bruteLongest(second.data(), second.size(), pos, 1u << 15);
+    if (expected >= 4) {
+      EXPECT_EQ(longest, expected) << "at " << pos;
+    }
+  }
+}
+
+}  // namespace

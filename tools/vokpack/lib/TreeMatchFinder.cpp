@@ -25,7 +25,9 @@ TreeMatchFinder::TreeMatchFinder(unsigned hashBits, uint32_t window, uint32_t ma
 void TreeMatchFinder::reset() {
   std::fill(head3_.begin(), head3_.end(), kNone);
   std::fill(head_.begin(), head_.end(), kNone);
-  std::fill(tree_.begin(), tree_.end(), kNone);
+  // A file of a few kilobytes must not pay for clearing the whole window.
+  std::fill(tree_.begin(), tree_.begin() + ptrdiff_t(used_) * 2, kNone);
+  used_ = 0;
 }
 
 void TreeMatchFinder::rebase(uint32_t shift) {
@@ -36,6 +38,7 @@ void TreeMatchFinder::rebase(uint32_t shift) {
   // Slot s held position q with q % window == s; q - shift belongs in slot (s - shift) % window.
   const size_t turn = size_t(shift % window_) * 2;
   std::rotate(tree_.begin(), tree_.begin() + turn, tree_.end());
+  used_ = window_;
 }
 
 unsigned TreeMatchFinder::find(uint32_t pos, Match* out) {
@@ -70,6 +73,7 @@ unsigned TreeMatchFinder::walk(uint32_t pos, Match* out, uint32_t best) {
   if (size_t(pos) + 4 > size_) return 0;
   const uint32_t limit = uint32_t(std::min<size_t>(nice_, size_ - pos));
   const uint32_t mask = window_ - 1;
+  used_ = std::max(used_, std::min(pos + 1, window_));
   int32_t& root = head_[hash4At(pos)];
   int32_t cand = root;
   root = int32_t(pos);

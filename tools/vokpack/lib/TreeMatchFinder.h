@@ -61,6 +61,7 @@ class TreeMatchFinder {
   std::vector<int32_t> head3_;
   std::vector<int32_t> head_;
   std::vector<int32_t> tree_;  // two children per position, slots by position modulo the window
+  uint32_t used_ = 0;  // tree slots written since the last reset start at 0 and end below this
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
 };
