@@ -90,6 +90,15 @@ std::string setMethod(Settings& s, char* v) {
   return {};
 }
 
+std::string setJobs(Settings& s, char* v) {
+  const std::string arg = v;
+  const int jobs = atoi(arg.c_str());
+  if (jobs < 1 || jobs > 256 || arg.find_first_not_of("0123456789") != std::string::npos)
+    return "--jobs takes 1 to 256, not " + arg;
+  s.writer.jobs = unsigned(jobs);
+  return {};
+}
+
 std::string setPpm(Settings& s, char* v) {
   const std::string arg = v;
   if (arg == "auto") s.writer.ppm = PpmUse::kAuto;
@@ -297,7 +306,13 @@ const OptionSpec kOptionSpecs[] = {
      "for reproducible encrypted output; the same seed and\n"
      "password give the same keys, so use one seed per release",
      setSaltSeed, nullptr},
-    {"quiet", 'q', nullptr, "no summary line", setQuiet, nullptr},
+    {"jobs", 'j', " N",
+     "compress on up to N processors (default: all): files\n"
+     "side by side, or one file's LZ and PPM trials at once;\n"
+     "the archive is the same for any N",
+     setJobs, nullptr},
+    {"quiet", 'q', nullptr, "no progress (shown on a terminal when compressing)\nand no summary line", setQuiet,
+     nullptr},
     {"help", 'h', nullptr, "this text", setHelp, nullptr},
 };
 const size_t kOptionSpecCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];

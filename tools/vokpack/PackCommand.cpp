@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -15,12 +16,24 @@
 #include "Encryption.h"
 #include "InstallerGlue.h"
 #include "PasswordInput.h"
+#include "ProgressLine.h"
 #include "TimeStamps.h"
 #include "VolumeNaming.h"
 #include "VolumeTarget.h"
 
 namespace vokpack {
 namespace {
+
+// A build that compresses shows its progress on a terminal unless it is to be quiet.
+WriterError writeShowingProgress(ArchiveWriter& writer, VolumeTarget& target, const Settings& s) {
+  uint64_t total = 0;
+  for (const Entry& e : writer.entries()) total += e.size;
+  if (s.quiet || s.writer.level == 0 || total == 0 || !isatty(STDERR_FILENO)) return writer.write(target);
+  Progress progress;
+  writer.setProgress(&progress);
+  ProgressLine line(progress, total, stderr);
+  return writer.write(target);
+}
 
 int report(const WriterError& e) {
   fprintf(stderr, "vokpack: %s\n", e.message.c_str());
@@ -126,7 +139,7 @@ int runPackCommand(Settings& s) {
   for (const Entry& e : entries) writer.add(e);
 
   FileVolumes target(first, !s.writer.newNaming, s.command == "sfx");
-  if (WriterError e = writer.write(target)) return report(e);
+  if (WriterError e = writeShowingProgress(writer, target, s)) return report(e);
   if (!s.quiet)
     printf("vokpack: wrote %s (%zu entries, %u volume%s)\n", first.c_str(), entries.size(), writer.volumeCount(),
            writer.volumeCount() == 1 ? "" : "s");

@@ -290,3 +290,63 @@ TEST(ArchiveWriter, SourceThatShrinksFailsTheWrite) {
   MemoryVolumes out;
   EXPECT_EQ(writer.write(out).kind, WriterError::kIo);
 }
+
+// Files that do not share a stream are compressed side by side; the archive must not
+// depend on how many workers there are or which file each took.
+TEST(ArchiveWriter, AnyNumberOfJobsWritesTheSameArchive) {
+  std::string prose;
+  while (prose.size() < 300000) prose += "a table block of " + std::to_string(prose.size() % 977) + " codes; ";
+  const Bytes files[] = {pattern(200000, 1), bytesOf(prose), Bytes(), pattern(70000, 9), bytesOf("short")};
+  for (int level : {2, 5}) {
+    std::vector<Bytes> first;
+    for (unsigned jobs : {1u, 2u, 3u}) {
+      WriterOptions options;
+      options.level = level;
+      options.jobs = jobs;
+      ArchiveWriter writer(options);
+      writer.setComment(Comment{"Title=Jobs", false, at(2024, 1, 2, 3, 4, 5)});
+      writer.add(memoryFolder("d", at(2024, 1, 2, 3, 4, 5)));
+      for (size_t i = 0; i < std::size(files); i++)
+        writer.add(memoryFile("d/f" + std::to_string(i), files[i], at(2024, 1, 2, 3, 4, 5)));
+      const std::vector<Bytes> volumes = writeArchive(writer);
+      if (jobs == 1)
+        first = volumes;
+      else
+        EXPECT_TRUE(volumes == first) << "level " << level << ", " << jobs << " jobs";
+    }
+  }
+}
+
+// One file and a processor to spare: the best level codes it both as LZ and as PPM at once.
+TEST(ArchiveWriter, OneFileWritesTheSameArchiveWithASpareJob) {
+  std::string prose;
+  while (prose.size() < 400000) prose += "the window of " + std::to_string(prose.size() % 631) + " bytes; ";
+  for (const Bytes& data : {bytesOf(prose), pattern(300000, 4)}) {
+    std::vector<Bytes> archives;
+    for (unsigned jobs : {1u, 2u}) {
+      WriterOptions options;
+      options.level = 5;
+      options.jobs = jobs;
+      ArchiveWriter writer(options);
+      writer.add(memoryFile("f", data, at(2024, 1, 2, 3, 4, 5)));
+      archives.push_back(writeArchive(writer).at(0));
+    }
+    EXPECT_TRUE(archives[0] == archives[1]);
+  }
+}
+
+TEST(ArchiveWriter, WithManyJobsTheFirstFailingEntryIsReported) {
+  WriterOptions options;
+  options.level = 3;
+  options.jobs = 4;
+  ArchiveWriter writer(options);
+  for (int i = 0; i < 6; i++) {
+    Entry e = memoryFile("f" + std::to_string(i), pattern(50000, i), at(2020, 1, 1, 0, 0, 0));
+    if (i == 2 || i == 4) e.size += 10;  // larger than what is read
+    writer.add(e);
+  }
+  MemoryVolumes out;
+  const WriterError e = writer.write(out);
+  EXPECT_EQ(e.kind, WriterError::kIo);
+  EXPECT_NE(e.message.find("f2"), std::string::npos) << e.message;
+}

@@ -9,6 +9,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <limits>
 
 #include "Encryption.h"
@@ -417,6 +419,53 @@ WriterError ArchiveWriter::encrypt(Item& item) const {
   return {};
 }
 
+WriterError ArchiveWriter::compressSolid(std::vector<Item>& items) const {
+  StreamCompressor encoder(options_.level, options_.ppm, options_.ppmOptions);
+  encoder.setFilters(options_.filters);
+  encoder.setProgress(options_.progress);
+  bool solid = false;
+  for (Item& item : items) {
+    if (item.header.flags & kFileFolder) continue;
+    if (item.header.blockType == kBlockService) {
+      // The module decodes a comment on its own, never as part of a solid set.
+      StreamCompressor own(options_.level, options_.ppm, options_.ppmOptions);
+      if (WriterError e = compress(item, own, false)) return e;
+      continue;
+    }
+    if (WriterError e = compress(item, encoder, solid)) return e;
+    solid = true;
+  }
+  return {};
+}
+
+// Files that do not share a stream are compressed side by side, each worker with an
+// encoder of its own that starts afresh at every file: what a file becomes does not
+// depend on the worker or on the files before it, so any number of workers writes the
+// same archive. The first failure in the order of the entries is the one reported.
+WriterError ArchiveWriter::compressEach(std::vector<Item>& items) const {
+  std::vector<size_t> files;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!(items[i].header.flags & kFileFolder)) files.push_back(i);
+  std::vector<WriterError> errors(files.size());
+  std::atomic<size_t> next{0};
+  const unsigned jobs = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
+  auto work = [&] {
+    StreamCompressor encoder(options_.level, options_.ppm, options_.ppmOptions);
+    encoder.setFilters(options_.filters);
+    encoder.setProgress(options_.progress);
+    encoder.setChooseKinds(true);
+    encoder.setSpareThread(files.size() < jobs);
+    for (size_t k; (k = next++) < files.size();) errors[k] = compress(items[files[k]], encoder, false);
+  };
+  std::vector<std::thread> workers;
+  for (unsigned j = 1; j < jobs && j < files.size(); j++) workers.emplace_back(work);
+  work();
+  for (std::thread& t : workers) t.join();
+  for (const WriterError& e : errors)
+    if (e) return e;
+  return {};
+}
+
 WriterError ArchiveWriter::write(VolumeTarget& target) {
   if (!options_.password.empty())
     if (WriterError e = checkPassword(options_.password)) return e;
@@ -426,23 +475,7 @@ WriterError ArchiveWriter::write(VolumeTarget& target) {
     return WriterError::usage("the format version is 29 or 36");
   std::vector<Item> items;
   WriterError e = makeItems(items);
-  if (!e && options_.level > 0) {
-    StreamCompressor encoder(options_.level, options_.ppm, options_.ppmOptions);
-    encoder.setFilters(options_.filters);
-    bool solid = false;
-    for (size_t i = 0; !e && i < items.size(); ++i) {
-      Item& item = items[i];
-      if (item.header.flags & kFileFolder) continue;
-      if (item.header.blockType == kBlockService) {
-        // The module decodes a comment on its own, never as part of a solid set.
-        StreamCompressor own(options_.level, options_.ppm, options_.ppmOptions);
-        e = compress(item, own, false);
-        continue;
-      }
-      e = compress(item, encoder, solid);
-      solid = options_.solid;
-    }
-  }
+  if (!e && options_.level > 0) e = options_.solid ? compressSolid(items) : compressEach(items);
   for (size_t i = 0; !e && i < items.size(); ++i) e = encrypt(items[i]);
   if (!e) {
     Run run(options_, salts_, target);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BlockBuilder.h"
+#include "Progress.h"
 #include "SaltSource.h"
 #include "StreamCompressor.h"
 #include "VolumeTarget.h"
@@ -65,6 +66,10 @@ struct WriterOptions {
   PpmOptions ppmOptions;
   // Filters applied before compression (x86 code, delta, ...); none by default.
   FilterOptions filters;
+  // Files compressed at once when they do not share a stream; 0: one per processor.
+  unsigned jobs = 0;
+  // Counts the file bytes compressed, as they are (none: not counted).
+  Progress* progress = nullptr;
   uint64_t volumeSize = 0;  // bytes per volume file; 0 writes one archive
   bool newNaming = true;
   NameForm unicodeForm = NameForm::kUtf8;
@@ -100,6 +105,7 @@ class ArchiveWriter {
   ~ArchiveWriter();
 
   void setComment(const Comment& comment) { comment_ = comment; }
+  void setProgress(Progress* progress) { options_.progress = progress; }
   void add(const Entry& entry) { entries_.push_back(entry); }
   const std::vector<Entry>& entries() const { return entries_; }
 
@@ -113,6 +119,8 @@ class ArchiveWriter {
 
   WriterError makeItems(std::vector<Item>& items) const;
   WriterError compress(Item& item, StreamCompressor& encoder, bool solid) const;
+  WriterError compressSolid(std::vector<Item>& items) const;
+  WriterError compressEach(std::vector<Item>& items) const;
   WriterError encrypt(Item& item) const;
 
   WriterOptions options_;

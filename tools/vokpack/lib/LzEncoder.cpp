@@ -12,56 +12,25 @@
 
 #include "BitWriter.h"
 #include "HuffmanLengths.h"
+#include "LzCodes.h"
 #include "MatchFinder.h"
+#include "OptimalParser.h"
+#include "TreeMatchFinder.h"
 
 namespace vokpack {
 
 namespace {
 
-constexpr uint32_t kWindow = 0x400000;
+constexpr uint32_t kWindow = kLzWindow;
 constexpr uint32_t kMask = kWindow - 1;
-constexpr uint32_t kMaxDistance = kWindow - 0x100;
+constexpr uint32_t kMaxDistance = kLzMaxDistance;
 // The decoder flushes when fewer than this many bytes are free before its flushed position.
 constexpr uint32_t kDecoderMargin = 260;
-constexpr unsigned kMain = 299, kDist = 60, kLow = 17, kRepLen = 28, kAllLengths = 404;
+constexpr unsigned kMain = kMainSymbols, kDist = kDistSymbols, kLow = kLowSymbols, kRepLen = kRepSymbols;
+constexpr unsigned kAllLengths = 404;
 constexpr size_t kSegment = size_t(64) << 20;
 constexpr size_t kChunkCodes = 8192;
 constexpr size_t kMaxBlockCodes = size_t(1) << 20;
-
-// Length slots: base and extra bits (28 slots; base + 3 for new matches, + 2 for repeats).
-constexpr uint8_t kLenBase[28] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, 28,
-                                  32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-constexpr uint8_t kLenBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-// Short distances of codes 263 to 270 (distance - 1 = base + extra).
-constexpr uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-constexpr uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
-
-struct DistSlots {
-  uint32_t base[60];
-  uint8_t bits[60];
-  DistSlots() {
-    // Slots per extra-bit count: 4 with 0 bits, 2 each for 1..15, 14 with 16, 12 with 18.
-    const uint8_t perBits[19] = {4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 14, 0, 12};
-    uint32_t slot = 0, sum = 0;
-    for (unsigned b = 0; b < 19; b++)
-      for (unsigned k = 0; k < perBits[b]; k++, slot++) {
-        base[slot] = sum;
-        bits[slot] = uint8_t(b);
-        sum += 1u << b;
-      }
-  }
-  unsigned slotOf(uint32_t value) const {  // value = distance - 1
-    unsigned s = unsigned(std::upper_bound(base, base + 60, value) - base) - 1;
-    return s;
-  }
-};
-const DistSlots kSlots;
-
-unsigned lengthSlot(uint32_t value) {  // value = length - 3 (new) or - 2 (repeat), 0..255
-  return unsigned(std::upper_bound(kLenBase, kLenBase + 28, value) - kLenBase) - 1;
-}
-
-uint32_t bonusOf(uint32_t distance) { return (distance >= 0x2000) + (distance >= 0x40000); }
 
 enum LowMode : uint8_t { kLowExplicit, kLowStartRepeat, kLowImplied };
 
@@ -81,15 +50,16 @@ struct Params {
   int lazy;
   bool adaptive;
   unsigned hashBits;
+  bool optimal;  // price-based parsing over binary trees (depth: the tree cut)
 };
 
 Params paramsFor(int level) {
   switch (level) {
-    case 1: return {4, 24, 0, false, 16};
-    case 2: return {16, 64, 0, false, 17};
-    case 3: return {48, 128, 1, true, 18};
-    case 4: return {160, 260, 1, true, 18};
-    default: return {384, 258, 1, true, 19};
+    case 1: return {4, 24, 0, false, 16, false};
+    case 2: return {16, 64, 0, false, 17, false};
+    case 3: return {48, 128, 1, true, 18, false};
+    case 4: return {160, 260, 1, true, 18, false};
+    default: return {32, 128, 0, true, 20, true};
   }
 }
 
@@ -107,6 +77,10 @@ struct Stats {
     } else if (c.sym >= 259 && c.sym <= 262) {
       rep[c.slot]++;
     }
+  }
+  void halve() {
+    for (auto* v : {&main, &dist, &low, &rep})
+      for (uint32_t& x : *v) x /= 2;
   }
   void merge(const Stats& o) {
     for (unsigned i = 0; i < kMain; i++) main[i] += o.main[i];
@@ -207,19 +181,33 @@ void writeTableForm(BitWriter& w, const std::vector<PreItem>& items, bool delta)
 
 }  // namespace
 
+const DistSlots kSlots;
+
 struct LzEncoder::State {
-  explicit State(int level) : params(paramsFor(level)), finder(params.hashBits, kWindow) {}
+  explicit State(int level) : params(paramsFor(level)) {
+    if (params.optimal) {
+      tree.reset(new TreeMatchFinder(params.hashBits, kWindow, kMaxDistance, params.depth, params.nice));
+      optimal.reset(new OptimalParser(*tree, lastPair));
+    } else {
+      chains.reset(new MatchFinder(params.hashBits, kWindow));
+    }
+  }
 
   Params params;
   LzEncoder::Counts counts;
-  MatchFinder finder;
+  std::unique_ptr<MatchFinder> chains;    // greedy and lazy levels
+  std::unique_ptr<TreeMatchFinder> tree;  // the price-based level
+  std::unique_ptr<OptimalParser> optimal;
+  LzPrices prices;
+  Stats priceStats;  // recent codes, older ones weighing less
+  std::vector<ParsedItem> items;
+  Progress* progress = nullptr;
   std::vector<uint8_t> history;
   uint32_t insertedUpTo = 0;
   std::vector<int32_t> lastPair = std::vector<int32_t>(65536, -1);  // last position of each byte pair
 
   // The decoder's state, mirrored.
-  uint32_t recent[4] = {};
-  uint32_t prevDist = 0, prevLen = 0;
+  LzMatchState match;
   uint32_t writePos = 0, flushedPos = 0;
   int lowCarry = 0;
   uint8_t prevLengths[kAllLengths] = {};
@@ -233,13 +221,20 @@ struct LzEncoder::State {
   std::vector<Code> block, chunk;
   Stats blockStats, chunkStats;
 
+  void setData() {
+    if (chains) chains->setData(history.data(), history.size());
+    if (tree) tree->setData(history.data(), history.size());
+  }
+
   void resetAll() {
     history.clear();
-    finder.reset();
+    if (chains) chains->reset();
+    if (tree) tree->reset();
+    prices = LzPrices();
+    priceStats = Stats();
     std::fill(lastPair.begin(), lastPair.end(), -1);
     insertedUpTo = 0;
-    memset(recent, 0, sizeof recent);
-    prevDist = prevLen = 0;
+    match = LzMatchState();
     writePos = flushedPos = 0;
     lowCarry = 0;
     memset(prevLengths, 0, sizeof prevLengths);
@@ -255,7 +250,7 @@ struct LzEncoder::State {
   void insertUpTo(uint32_t pos) {
     for (; insertedUpTo < pos; insertedUpTo++) {
       if (size_t(insertedUpTo) + 3 > history.size()) break;
-      finder.insert(insertedUpTo);
+      chains->insert(insertedUpTo);
       lastPair[history[insertedUpTo] << 8 | history[insertedUpTo + 1]] = int32_t(insertedUpTo);
     }
   }
@@ -268,16 +263,17 @@ struct LzEncoder::State {
   Choice best(uint32_t pos) {
     insertUpTo(pos);
     Choice c;
-    if (prevLen != 0 && prevDist <= pos && finder.matchLength(pos, prevDist, prevLen) == prevLen)
+    const uint32_t prevLen = match.prevLen, prevDist = match.prevDist;
+    if (prevLen != 0 && prevDist <= pos && chains->matchLength(pos, prevDist, prevLen) == prevLen)
       c = {prevLen, prevDist, int(prevLen) * 8 - 8};
     for (unsigned i = 0; i < 4; i++) {
-      const uint32_t d = recent[i];
+      const uint32_t d = match.recent[i];
       if (d == 0 || d > pos || d > kMaxDistance) continue;
-      const uint32_t n = finder.matchLength(pos, d, 257);
+      const uint32_t n = chains->matchLength(pos, d, 257);
       const int gain = int(n) * 8 - 9 - int(i);
       if (n >= 2 && gain > c.gain) c = {n, d, gain};
     }
-    const Match m = finder.longest(pos, 260, params.depth, params.nice);
+    const Match m = chains->longest(pos, 260, params.depth, params.nice);
     if (m.length >= 3 && m.distance <= kMaxDistance) {
       const uint32_t bonus = bonusOf(m.distance);
       const uint32_t n = std::min(m.length, 258 + bonus);
@@ -293,32 +289,18 @@ struct LzEncoder::State {
   }
 
   // --- Mapping items to codes -----------------------------------------------------------
-  void pushDistance(uint32_t d) {
-    recent[3] = recent[2];
-    recent[2] = recent[1];
-    recent[1] = recent[0];
-    recent[0] = d;
-  }
-
   Code mapMatch(uint32_t length, uint32_t distance) {
     Code c;
-    if (length == prevLen && distance == prevDist) {
+    unsigned index = 0;
+    const MatchCode kind = matchCodeOf(match, length, distance, index);
+    if (kind == MatchCode::kPrevious) {
       c.sym = 258;
-      return c;
-    }
-    for (unsigned i = 0; i < 4; i++) {
-      if (recent[i] != distance || length > 257) continue;
-      for (unsigned k = i; k > 0; k--) recent[k] = recent[k - 1];
-      recent[0] = distance;
-      c.sym = uint16_t(259 + i);
+    } else if (kind == MatchCode::kRepeat) {
+      c.sym = uint16_t(259 + index);
       c.slot = uint8_t(lengthSlot(length - 2));
       c.lenExtra = uint16_t(length - 2 - kLenBase[c.slot]);
-      prevDist = distance;
-      prevLen = length;
-      return c;
-    }
-    if (length == 2) {
-      const unsigned i = unsigned(std::upper_bound(kShortBase, kShortBase + 8, distance - 1) - kShortBase) - 1;
+    } else if (kind == MatchCode::kShort) {
+      const unsigned i = shortSlot(distance);
       c.sym = uint16_t(263 + i);
       c.distExtra = distance - 1 - kShortBase[i];
     } else {
@@ -336,9 +318,7 @@ struct LzEncoder::State {
         c.distExtra = extra;
       }
     }
-    pushDistance(distance);
-    prevDist = distance;
-    prevLen = length;
+    advanceState(match, kind, index, length, distance);
     return c;
   }
 
@@ -367,6 +347,7 @@ struct LzEncoder::State {
   }
 
   void parse(uint32_t from, uint32_t end) {
+    if (optimal) return parseOptimal(from, end);
     // Look-ahead results stay valid across a literal (it changes no decoder state), so
     // the lazy check's work is reused at the next position.
     Choice ahead[3];
@@ -379,8 +360,9 @@ struct LzEncoder::State {
       }
       return ahead[slot];
     };
-    uint32_t pos = from;
+    uint32_t pos = from, counted = from;
     while (pos < end) {
+      count(pos, counted, false);
       Choice cur = choiceAt(pos);
       if (cur.length >= 2 && params.lazy > 0 && cur.length < params.nice) {
         bool later = false;
@@ -399,6 +381,63 @@ struct LzEncoder::State {
       aheadPos[0] = aheadPos[1] = aheadPos[2] = UINT32_MAX;
       if (params.depth <= 4) insertedUpTo = std::max(insertedUpTo, pos > 16 ? pos - 16 : 0);
     }
+    count(end, counted, true);
+  }
+
+  void parseOptimal(uint32_t from, uint32_t end) {
+    // Bytes that went past as another block kind still belong to the window.
+    for (; insertedUpTo < from; insertedUpTo++) {
+      if (size_t(insertedUpTo) + 2 <= history.size())
+        lastPair[history[insertedUpTo] << 8 | history[insertedUpTo + 1]] = int32_t(insertedUpTo);
+      tree->skip(insertedUpTo);
+    }
+    uint32_t pos = from, counted = from;
+    while (pos < end) {
+      count(pos, counted, false);
+      items.clear();
+      optimal->parse(history.data(), pos, end, match, prices, insertedUpTo, items);
+      pos = emitItems(pos, items);
+    }
+    count(end, counted, true);
+  }
+
+  void count(uint32_t pos, uint32_t& counted, bool rest) {
+    if (progress && (rest || pos - counted >= kProgressStep)) {
+      progress->add(pos - counted);
+      counted = pos;
+    }
+  }
+
+  uint32_t commonLength(uint32_t pos, uint32_t distance, uint32_t limit) const {
+    if (distance == 0 || distance > pos) return 0;
+    uint32_t n = 0;
+    while (n < limit && history[pos + n] == history[pos - distance + n]) n++;
+    return n;
+  }
+
+  // Codes the parsed items from pos on. A match is checked against the bytes first; one
+  // that is shorter than parsed, or that the decoder's window makes shorter, ends the run
+  // early, and parsing resumes where the coded bytes end. Returns that position.
+  uint32_t emitItems(uint32_t pos, const std::vector<ParsedItem>& parsed) {
+    for (const ParsedItem& it : parsed) {
+      if (it.length == 0) {
+        emitLiteral(history[pos++]);
+        continue;
+      }
+      uint32_t length = commonLength(pos, it.distance, it.length);
+      unsigned index = 0;
+      if (length < it.length) {
+        if (length < 2 || matchCodeOf(match, length, it.distance, index) == MatchCode::kNone) {
+          emitLiteral(history[pos]);
+          return pos + 1;
+        }
+        return pos + emitMatch(length, it.distance);
+      }
+      length = emitMatch(length, it.distance);
+      pos += length;
+      if (length != it.length) return pos;
+    }
+    return pos;
   }
 
   // --- Blocks -----------------------------------------------------------------------------
@@ -419,8 +458,15 @@ struct LzEncoder::State {
     if (split && !block.empty()) closeBlock(false, false);
     block.insert(block.end(), chunk.begin(), chunk.end());
     blockStats.merge(chunkStats);
+    if (optimal) updatePrices();
     chunk.clear();
     chunkStats = Stats();
+  }
+
+  void updatePrices() {
+    priceStats.halve();
+    priceStats.merge(chunkStats);
+    prices.update(priceStats.main.data(), priceStats.dist.data(), priceStats.low.data(), priceStats.rep.data());
   }
 
   // Marks the runs of sixteen new matches (slot >= 10) that share their low distance bits:
@@ -582,6 +628,8 @@ LzEncoder::~LzEncoder() = default;
 
 const LzEncoder::Counts& LzEncoder::counts() const { return state_->counts; }
 
+void LzEncoder::setProgress(Progress* progress) { state_->progress = progress; }
+
 Bytes LzEncoder::encode(const uint8_t* data, size_t size, bool solid) {
   beginFile(solid);
   return encodePart(data, size, true);
@@ -619,7 +667,7 @@ Bytes LzEncoder::leavePart() {
 void LzEncoder::skipPart(const uint8_t* data, size_t size) {
   State& s = *state_;
   s.history.insert(s.history.end(), data, data + size);
-  s.finder.setData(s.history.data(), s.history.size());
+  s.setData();
   for (size_t i = 0; i < size; i++) {
     s.decoderRoom();
     s.writePos = (s.writePos + 1) & kMask;
@@ -650,14 +698,15 @@ void LzEncoder::encodeData(const uint8_t* data, size_t size) {
     if (s.history.size() > kSegment + kWindow) {
       const uint32_t shift = uint32_t(s.history.size() - kWindow);
       s.history.erase(s.history.begin(), s.history.begin() + shift);
-      s.finder.rebase(shift);
+      if (s.chains) s.chains->rebase(shift);
+      if (s.tree) s.tree->rebase(shift);
       for (int32_t& p : s.lastPair) p = p >= int32_t(shift) ? p - int32_t(shift) : -1;
       s.insertedUpTo = s.insertedUpTo > shift ? s.insertedUpTo - shift : 0;
     }
     const size_t piece = std::min(size - done, kSegment);
     const uint32_t start = uint32_t(s.history.size());
     s.history.insert(s.history.end(), data + done, data + done + piece);
-    s.finder.setData(s.history.data(), s.history.size());
+    s.setData();
     s.parse(start, uint32_t(s.history.size()));
     done += piece;
     if (piece == 0) break;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "Progress.h"
 
 namespace vokpack {
 
@@ -52,6 +53,9 @@ class LzEncoder {
     uint64_t plainTables = 0, deltaTables = 0, reusedTables = 0, keptTables = 0, droppedTables = 0;
   };
   const Counts& counts() const;
+
+  // Counts the bytes parsed (none: not counted).
+  void setProgress(Progress* progress);
 
  private:
   struct State;

@@ -159,12 +159,16 @@ constexpr uint32_t kWorthwhileRepeat = 64;
 }  // namespace
 
 void ppmEncodeData(PpmEncoder& encoder, const uint8_t* data, size_t size, size_t history,
-                   const PpmOptions& options) {
+                   const PpmOptions& options, Progress* progress) {
   // data[0..history) is already decoded; coding starts at data + history.
   RepeatFinder finder(data, size);
   for (size_t i = 0; i < history; i++) finder.insert(i);
-  size_t pos = history;
+  size_t pos = history, counted = history;
   while (pos < size) {
+    if (progress && pos - counted >= kProgressStep) {
+      progress->add(pos - counted);
+      counted = pos;
+    }
     if (options.matches && pos > 0) {
       uint32_t run = 0;
       while (run < kPpmRunMax && pos + run < size && data[pos + run] == data[pos - 1]) run++;
@@ -187,6 +191,7 @@ void ppmEncodeData(PpmEncoder& encoder, const uint8_t* data, size_t size, size_t
     finder.insert(pos);
     pos++;
   }
+  if (progress) progress->add(size - counted);
 }
 
 int rarestByte(const uint8_t* data, size_t size) {

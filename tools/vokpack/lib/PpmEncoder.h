@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "Bytes.h"
+#include "Progress.h"
 #include "RangeEncoder.h"
 #include "unpack/PpmModel.h"
 
@@ -62,7 +63,7 @@ class PpmEncoder {
 // long repeats found in the data (including history in front of data: the first
 // `history` bytes are already in the decoder's window and are only searched).
 void ppmEncodeData(PpmEncoder& encoder, const uint8_t* data, size_t size, size_t history,
-                   const PpmOptions& options);
+                   const PpmOptions& options, Progress* progress = nullptr);
 
 // The least frequent byte value of data (ties: the lowest value).
 int rarestByte(const uint8_t* data, size_t size);

@@ -2,6 +2,8 @@
 #include "StreamCompressor.h"
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace vokpack {
@@ -11,11 +13,7 @@ namespace {
 // Stretches are judged in pieces of this size; shorter runs of one kind are not worth
 // the cost of switching (a table block or a block header and four flush bytes).
 constexpr size_t kPiece = 64 * 1024;
-
-struct Part {
-  size_t from, to;
-  bool ppm;
-};
+constexpr size_t kTrySplit = size_t(4) << 20;
 
 }  // namespace
 
@@ -40,7 +38,7 @@ void StreamCompressor::putPpmPart(Bytes& out, const uint8_t* data, size_t from, 
   const int announce = escape != ppm_.escape() ? escape : -1;
   ppm_.beginBlock(out, newModel, ppmOptions_, announce);
   modelInUse_ = true;
-  ppmEncodeData(ppm_, data, to, from, ppmOptions_);
+  ppmEncodeData(ppm_, data, to, from, ppmOptions_, progress_);
   if (last)
     ppm_.endFile();
   else
@@ -80,7 +78,56 @@ Bytes StreamCompressor::encode(const uint8_t* data, size_t size, bool solid) {
       parts.push_back(Part{at, end, ppm});
     if (end == size) break;
   }
+  if (!solid && chooseKinds_ && use_ == PpmUse::kAuto && tryPpm && size > 0) return encodeSmallest(data, size, parts);
+  return encodeParts(data, size, solid, parts);
+}
 
+// Every way is coded and the smallest kept; with a spare processor, all PPM is coded by
+// a second encoder at the same time as all LZ (a fresh file codes the same in either).
+Bytes StreamCompressor::encodeSmallest(const uint8_t* data, size_t size, const std::vector<Part>& split) {
+  std::vector<std::vector<Part>> ways = {{Part{0, size, false}}, {Part{0, size, true}}};
+  // Splitting by kind seldom beats both on a large file: only small ones try it.
+  if (split.size() > 1 && size <= kTrySplit) ways.push_back(split);
+  Progress* const outer = progress_;
+  std::vector<std::unique_ptr<Progress>> shares;
+  for (size_t i = 0; i < ways.size(); i++) shares.emplace_back(new Progress(outer, unsigned(ways.size())));
+  std::vector<Bytes> outs(ways.size());
+  std::vector<int> lzParts(ways.size()), ppmParts(ways.size());
+  std::thread helper;
+  if (spareThread_) {
+    helper = std::thread([&] {
+      StreamCompressor other(level_, use_, ppmOptions_);
+      other.setFilters(filters_);
+      if (outer) other.setProgress(shares[1].get());
+      outs[1] = other.encodeParts(data, size, false, ways[1]);
+      lzParts[1] = other.lzParts_;
+      ppmParts[1] = other.ppmParts_;
+    });
+  }
+  for (size_t i = 0; i < ways.size(); i++) {
+    if (i == 1 && spareThread_) continue;
+    if (outer) setProgress(shares[i].get());
+    outs[i] = encodeParts(data, size, false, ways[i]);
+    lzParts[i] = lzParts_;
+    ppmParts[i] = ppmParts_;
+  }
+  if (helper.joinable()) helper.join();
+  setProgress(outer);
+  size_t best = 0;
+  for (size_t i = 1; i < ways.size(); i++)
+    if (outs[i].size() < outs[best].size()) best = i;
+  if (outer) {
+    uint64_t passed = 0;
+    for (const auto& share : shares) passed += share->passed();
+    outer->add(size - passed);
+  }
+  lzParts_ = lzParts[best];
+  ppmParts_ = ppmParts[best];
+  return std::move(outs[best]);
+}
+
+Bytes StreamCompressor::encodeParts(const uint8_t* data, size_t size, bool solid, const std::vector<Part>& parts) {
+  lzParts_ = ppmParts_ = 0;
   if (!solid) {
     // The decoder goes back to escape byte 2 at a non-solid start; its model stays, but
     // this file cannot rely on it.

@@ -5,10 +5,13 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "Bytes.h"
 #include "FilterPlanner.h"
 #include "LzEncoder.h"
 #include "PpmEncoder.h"
+#include "Progress.h"
 
 namespace vokpack {
 
@@ -24,13 +27,31 @@ class StreamCompressor {
   // Filters for the files that follow (none by default). A file that gets filter
   // definitions is coded as LZ blocks only.
   void setFilters(const FilterOptions& filters) { filters_ = filters; }
+  // Counts the bytes coded (none: not counted).
+  void setProgress(Progress* progress) {
+    progress_ = progress;
+    lz_.setProgress(progress);
+  }
+
+  // Files that start afresh (not part of a solid set) may be coded every way the best
+  // level knows, all LZ, all PPM or split by kind, keeping the smallest. Off by default:
+  // in a solid set the encoder must stay in the state of the way that was kept.
+  void setChooseKinds(bool choose) { chooseKinds_ = choose; }
+  // A processor is free for a second encoder while choosing (the output stays the same).
+  void setSpareThread(bool spare) { spareThread_ = spare; }
 
   // Parts of the last file by kind (tests check that switches happen).
   int lzParts() const { return lzParts_; }
   int ppmParts() const { return ppmParts_; }
 
  private:
+  struct Part {
+    size_t from, to;
+    bool ppm;
+  };
   Bytes encodeFiltered(const FilteredData& filtered, bool solid);
+  Bytes encodeParts(const uint8_t* data, size_t size, bool solid, const std::vector<Part>& parts);
+  Bytes encodeSmallest(const uint8_t* data, size_t size, const std::vector<Part>& split);
   void putPpmPart(Bytes& out, const uint8_t* data, size_t from, size_t to, bool firstInFile,
                   bool last, int escape);
 
@@ -38,6 +59,9 @@ class StreamCompressor {
   PpmUse use_;
   PpmOptions ppmOptions_;
   FilterOptions filters_;
+  Progress* progress_ = nullptr;
+  bool chooseKinds_ = false;
+  bool spareThread_ = false;
   LzEncoder lz_;
   PpmEncoder ppm_;
   bool modelInUse_ = false;  // a PPM block of this solid set built the model

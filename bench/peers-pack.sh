@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Packing side by side on the corpus of bench/make-corpus.sh: size and time of vokpack -m5
+# against gzip -9, xz -6 and zstd -19, all in this one run. Every tool runs RUNS times on
+# the same processor (BENCH_CPU, default 0) and the median time counts; vokpack also runs
+# once more unpinned with its default jobs (every processor). Each archive vokpack writes
+# is tested (decoded and checked) before its row is printed.
+# Rows: file, tool, packed bytes, size against xz -6, median seconds, time against xz -6.
+# VOKPACK_FLAGS (default "-m 5") chooses how vokpack packs.
+# Usage: bench/peers-pack.sh [CORPUS_DIR] [BUILD_DIR] [RUNS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+corpus=${1:-/tmp/vok-corpus}
+bin=${2:-$root/build/linux}/bin
+runs=${3:-3}
+[ -x "$bin/vokpack" ] || { echo "no vokpack in $bin (build the linux preset first)" >&2; exit 1; }
+[ -f "$corpus/text.txt" ] || bash "$root/bench/make-corpus.sh" "$corpus" >/dev/null
+
+# The peers come from the distribution when they are missing.
+missing=()
+for tool in gzip:gzip xz:xz-utils zstd:zstd; do
+  command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vok-peers.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+pin=()
+if command -v taskset >/dev/null; then pin=(taskset -c "${BENCH_CPU:-0}"); fi
+
+# Runs "$@" RUNS times (output to $work/out) and prints the median wall time in seconds.
+median_time() {
+  local times=() t0 t1
+  for _ in $(seq "$runs"); do
+    rm -f "$work/out"
+    t0=$(date +%s.%N)
+    "$@"
+    t1=$(date +%s.%N)
+    times+=("$(echo "$t1 - $t0" | bc)")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p"
+}
+
+row() {  # file tool bytes seconds xzBytes xzSeconds
+  printf '%-13s %-16s %11d %6.3fx %8.2fs %6.2fx\n' "$1" "$2" "$3" "$(echo "scale=4; $3 / $5" | bc)" "$4" \
+    "$(echo "scale=4; $4 / $6" | bc)"
+}
+
+printf '%-13s %-16s %11s %7s %9s %7s\n' file tool bytes "vs xz" median "vs xz"
+for path in "$corpus"/source.tar "$corpus"/binaries.tar "$corpus"/text.txt; do
+  name=$(basename "$path")
+  mkdir -p "$work/src"
+  cp "$path" "$work/src/$name"
+  xz_t=$(median_time "${pin[@]}" sh -c "xz -6 -c '$path' > '$work/out'")
+  xz_b=$(stat -c %s "$work/out")
+  for peer in "gzip -9" "zstd -19"; do
+    t=$(median_time "${pin[@]}" sh -c "$peer -c '$path' > '$work/out'")
+    row "$name" "$peer" "$(stat -c %s "$work/out")" "$t" "$xz_b" "$xz_t"
+  done
+  row "$name" "xz -6" "$xz_b" "$xz_t" "$xz_b" "$xz_t"
+  # shellcheck disable=SC2086
+  t=$(median_time "${pin[@]}" "$bin/vokpack" create -q ${VOKPACK_FLAGS:--m 5} -j 1 -o "$work/out" "$work/src/.")
+  "$bin/vokpack" test "$work/out" >/dev/null
+  row "$name" "vokpack 1 cpu" "$(stat -c %s "$work/out")" "$t" "$xz_b" "$xz_t"
+  # shellcheck disable=SC2086
+  t=$(median_time "$bin/vokpack" create -q ${VOKPACK_FLAGS:--m 5} -o "$work/out" "$work/src/.")
+  "$bin/vokpack" test "$work/out" >/dev/null
+  row "$name" "vokpack all cpus" "$(stat -c %s "$work/out")" "$t" "$xz_b" "$xz_t"
+  rm -rf "$work/src"
+done
