@@ -14,6 +14,7 @@
 
 #include "platform/Platform.h"
 #include "support/TempFolder.h"
+#include "support/TestTimes.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -492,23 +493,18 @@ TEST(PlatformTime, CalendarFieldsToFileTime) {
     bool valid;
     FileTime expected;
   };
-  auto tv = [](int y, int mo, int d, int h, int mi, int s) {
-    TimeValue t;
-    t.year = y, t.month = mo, t.day = d, t.hour = h, t.minute = mi, t.second = s;
-    return t;
-  };
   const Case cases[] = {
-      {tv(1601, 1, 1, 0, 0, 0), true, 0},
-      {tv(2025, 4, 12, 13, 33, 30), true, 133889384100000000ULL},
-      {tv(2020, 2, 29, 12, 34, 56), true, 132274532960000000ULL},
-      {tv(2023, 2, 29, 0, 0, 0), false, 0},
-      {tv(2025, 13, 1, 0, 0, 0), false, 0},
-      {tv(2025, 4, 0, 0, 0, 0), false, 0},
-      {tv(2025, 4, 31, 0, 0, 0), false, 0},
-      {tv(2025, 4, 12, 24, 0, 0), false, 0},
-      {tv(2025, 4, 12, 0, 60, 0), false, 0},
-      {tv(2025, 4, 12, 0, 0, 60), false, 0},
-      {tv(1600, 12, 31, 0, 0, 0), false, 0},
+      {timeValueOf(1601, 1, 1, 0, 0, 0), true, 0},
+      {timeValueOf(2025, 4, 12, 13, 33, 30), true, 133889384100000000ULL},
+      {timeValueOf(2020, 2, 29, 12, 34, 56), true, 132274532960000000ULL},
+      {timeValueOf(2023, 2, 29, 0, 0, 0), false, 0},
+      {timeValueOf(2025, 13, 1, 0, 0, 0), false, 0},
+      {timeValueOf(2025, 4, 0, 0, 0, 0), false, 0},
+      {timeValueOf(2025, 4, 31, 0, 0, 0), false, 0},
+      {timeValueOf(2025, 4, 12, 24, 0, 0), false, 0},
+      {timeValueOf(2025, 4, 12, 0, 60, 0), false, 0},
+      {timeValueOf(2025, 4, 12, 0, 0, 60), false, 0},
+      {timeValueOf(1600, 12, 31, 0, 0, 0), false, 0},
   };
   for (const Case& c : cases) {
     FileTime out = 0;
@@ -521,8 +517,7 @@ TEST(PlatformTime, CalendarFieldsToFileTime) {
 }
 
 TEST(PlatformTime, LocalAndUtcAreInverse) {
-  TimeValue t;
-  t.year = 2024, t.month = 11, t.day = 20, t.hour = 8, t.minute = 15, t.second = 42;
+  const TimeValue t = timeValueOf(2024, 11, 20, 8, 15, 42);
   FileTime local;
   ASSERT_TRUE(plat::calendarToFileTime(t, &local));
   const TimeValue back = plat::fileTimeToLocal(plat::localToUtc(local + 1234567));

@@ -12,6 +12,7 @@
 #include "crypt/ArchiveCipher.h"
 #include "crypt/Crc32.h"
 #include "support/TestBytes.h"
+#include "support/TestTimes.h"
 
 using namespace vokpack;
 using writertest::le16;
@@ -20,9 +21,7 @@ using writertest::le32;
 namespace {
 
 TimeValue someTime() {
-  TimeValue t;
-  t.year = 2022, t.month = 1, t.day = 2, t.hour = 3, t.minute = 4, t.second = 6;
-  return t;
+  return timeValueOf(2022, 1, 2, 3, 4, 6);
 }
 
 Bytes writeOne(const WriterOptions& options, const std::vector<Entry>& entries) {
