@@ -68,6 +68,10 @@ constexpr uint32_t kAttributeSystem = 0x04;
 constexpr uint32_t kAttributeVolumeLabel = 0x08;
 constexpr uint32_t kAttributeFolder = 0x10;
 constexpr uint32_t kAttributeArchive = 0x20;
+// The attributes field of a comment block: set when the text is 16-bit units.
+constexpr uint32_t kAttributeUnicodeComment = 0x01;
+// Entries made on POSIX hosts store the file's mode instead: type and permission bits.
+constexpr uint32_t kUnixModeMask = 0xFFFF;
 
 // The system that made an entry. Hosts below kHostUnix store MS-DOS attributes; the
 // attributes of the others mean nothing here.

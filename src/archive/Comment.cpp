@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kUnicodeComment = 0x0001;  // attributes bit of a 16-bit comment
-
 // The 16-bit comment as narrow text: n units, low byte first, up to the first zero unit,
 // converted to the code page (at most 4n bytes) and cut at its first zero byte.
 void narrowUnicodeComment(ByteArray& text) {
@@ -108,6 +106,6 @@ bool ReadComment(ArchiveReader& reader, ByteArray& output) {
   // small archive cannot make the module reserve gigabytes for its comment.
   if (reader.serviceHeader.unpackedLow > kMaxCommentSize) return false;
   if (!ReadSubBlockData(reader, output, nullptr)) return false;
-  if (reader.serviceHeader.attributes & kUnicodeComment) narrowUnicodeComment(output);
+  if (reader.serviceHeader.attributes & kAttributeUnicodeComment) narrowUnicodeComment(output);
   return output.size() > 0;
 }

@@ -36,16 +36,30 @@ class Extractor : public PackedStream {
   wchar16 outWideName[kNameSize] = {};
 
  private:
+  // What is done with a file's data, decided before any of it is read.
+  enum class EntryMode {
+    kSkip,           // not wanted: the data is passed over
+    kDecodeThrough,  // not wanted, but a solid stream is decoded through it to reach the next file
+    kTest,           // decoded and checked; nothing is written
+    kExtract,        // decoded into the output, checked, given its time and attributes
+  };
+  static EntryMode decideMode(bool wanted, bool testing, bool solid);
+
   void processArchive(ExtractOptions& options, const char* name, const wchar16* wide);
   bool switchAtEnd(ArchiveReader& archive, bool fromEndBlock);
   bool processFile(ExtractOptions& options, ArchiveReader& archive);
-  bool processFolder(ExtractOptions& options, const FileHeader& h, bool extractIt);
+  bool processFolder(ExtractOptions& options, const FileHeader& h, bool extractIt, bool testing);
   bool nameEntry(ExtractOptions& options, FileHeader& h, char* entryName, wchar16* wideEntry,
                  bool* matched);
+  bool passwordReady(const FileHeader& h, const char* entryName);
+  void setOutputNames(const ExtractOptions& options, const char* entryName, const wchar16* wideEntry);
+  bool methodKnown(const FileHeader& h, const char* entryName);
   bool openOutput(ExtractOptions& options, const FileHeader& h, class DiskFile& out);
-  void decodeEntry(ArchiveReader& archive, const FileHeader& h, bool writeNothing,
-                   bool decodeOnly, class DiskFile& out);
+  void actOnEntry(EntryMode mode, ArchiveReader& archive, const FileHeader& h, const char* entryName,
+                  class DiskFile& out);
+  void decodeEntry(ArchiveReader& archive, const FileHeader& h, EntryMode mode, class DiskFile& out);
   void verifyEntry(const FileHeader& h, const char* entryName, class DiskFile& out);
+  bool finishEntry(ArchiveReader& archive, bool matched, EntryMode mode);
 };
 
 // Index (from 1) of the first mask that selects the entry (name parts compared, a folder

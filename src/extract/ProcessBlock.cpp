@@ -84,9 +84,12 @@ bool Extractor::processBlock(ExtractOptions& options, ArchiveReader& archive, in
   }
 }
 
-bool Extractor::processFolder(ExtractOptions& options, const FileHeader& h, bool extractIt) {
+// A folder is created (or an existing one given the stored attributes); the test
+// command only counts it.
+bool Extractor::processFolder(ExtractOptions& options, const FileHeader& h, bool extractIt, bool testing) {
   if (!extractIt) return true;
   filesExtracted++;
+  if (testing) return true;
   const wchar16* wide = wideOrNull(outWideName);
   bool created = createFolder(outName, wide, h.attributes) == plat::kFolderCreated;
   bool existed = false;
@@ -151,9 +154,10 @@ bool Extractor::openOutput(ExtractOptions& options, const FileHeader& h, DiskFil
   return false;
 }
 
-// The stream is prepared and the data copied or decoded.
-void Extractor::decodeEntry(ArchiveReader& archive, const FileHeader& h, bool writeNothing,
-                            bool decodeOnly, DiskFile& out) {
+// The stream is prepared and the data copied or decoded; in kTest and kDecodeThrough
+// nothing is written, and a stream decoded through has no CRC of its own to check.
+void Extractor::decodeEntry(ArchiveReader& archive, const FileHeader& h, EntryMode mode, DiskFile& out) {
+  const bool writeNothing = mode != EntryMode::kExtract;
   filesProcessed++;
   packedRead = unpackedWritten = 0;
   unpackedCrc = packedCrc = 0xFFFFFFFFu;
@@ -163,7 +167,7 @@ void Extractor::decodeEntry(ArchiveReader& archive, const FileHeader& h, bool wr
   packedLeft = h.packedSize;
   attach(&archive, &out);
   testOnly = writeNothing;
-  skipUnpackedCrc = decodeOnly;
+  skipUnpackedCrc = mode == EntryMode::kDecodeThrough;
 
   bool highlyCompressible = static_cast<uint64_t>(h.packedSize) * 2048 <= static_cast<uint64_t>(h.unpackedSize);
   if (!writeNothing && !archive.brokenHeader && !highlyCompressible &&
@@ -200,39 +204,25 @@ void Extractor::verifyEntry(const FileHeader& h, const char* entryName, DiskFile
   previousDone = true;
 }
 
-bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
-  FileHeader& h = archive.fileHeader;
-  // The test command ('T') decodes and checks every file but creates nothing.
-  const bool testing = options.command == 'T';
-  previousDone = false;
-  if (signatureSeen) return false;
+// A file that is not wanted is passed over, except in a solid archive: there the next
+// file's data may refer back into it, so it is decoded without being written.
+Extractor::EntryMode Extractor::decideMode(bool wanted, bool testing, bool solid) {
+  if (!wanted) return solid ? EntryMode::kDecodeThrough : EntryMode::kSkip;
+  return testing ? EntryMode::kTest : EntryMode::kExtract;
+}
 
-  char entryName[kNameSize];
-  wchar16 wideEntry[kNameSize];
-  bool matched = false;
-  nameEntry(options, h, entryName, wideEntry, &matched);
-  if (h.hostSystem < kHostUnix && (h.attributes & kAttributeVolumeLabel)) return true;
-  if (h.blockFlags & kFileVersionedName) matched = false;
-  h.normaliseAttributes(kHostUnix);
+// An encrypted file needs the password; asked once, kept for the files after it.
+// False when the user declines.
+bool Extractor::passwordReady(const FileHeader& h, const char* entryName) {
+  if ((h.blockFlags & kFileEncrypted) == 0 || password[0] != 0) return true;
+  if (AskPassword(kPasswordForFile, entryName, password, sizeof password)) return true;
+  WriteError(nullptr);
+  WriteError(LoadText(kTextWrongPassword), entryName);
+  passwordCancelled = true;
+  return false;
+}
 
-  continuesInNextVolume = (h.blockFlags & kFileContinuesInNext) != 0;
-  nextVolumeMissing = false;
-  archive.seekTo(archive.nextBlockPos - h.packedSize, plat::kSeekBegin);
-
-  bool decodeOnly = false, writeNothing = false, extractIt = false;
-  DiskFile out;
-  if (!matched) {
-    if (!archive.isSolid) goto done;
-    decodeOnly = true;
-  }
-  if (!AnnounceFile(entryName, decodeOnly)) return false;
-  if ((h.blockFlags & kFileEncrypted) && password[0] == 0 &&
-      !AskPassword(kPasswordForFile, entryName, password, sizeof password)) {
-    WriteError(nullptr);
-    WriteError(LoadText(kTextWrongPassword), entryName);
-    passwordCancelled = true;
-    return false;
-  }
+void Extractor::setOutputNames(const ExtractOptions& options, const char* entryName, const wchar16* wideEntry) {
   if (!joinName(outName, options.destination, entryName)) outName[0] = 0;
   outWideName[0] = 0;
   // Without a wide form of a destination the wide name would lead outside it: the narrow
@@ -240,36 +230,78 @@ bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
   if (wideEntry[0] && (options.destination[0] == 0 || options.wideDestination[0] != 0) &&
       !joinWide(outWideName, options.wideDestination, wideEntry))
     outWideName[0] = 0;
+}
 
-  extractIt = !decodeOnly && (h.blockFlags & kFileContinuedFromPrevious) == 0;
-  if (h.needVersion != kVersionLz && h.needVersion != kVersionLzNewKeys && h.packMethod != kMethodStored) {
-    ReportError(LoadText(kTextUnknownMethod), entryName);
-    extractIt = false;
-    SetCode(ExitWarning);
-  }
-  if (h.isFolder()) {
-    if (!testing) return processFolder(options, h, extractIt);
-    if (extractIt) filesExtracted++;
-    return true;
-  }
-  if (extractIt && !testing && !openOutput(options, h, out)) extractIt = false;
-  if (!extractIt && archive.isSolid) decodeOnly = writeNothing = extractIt = true;
-  if (!extractIt) goto done;
-  if (testing) writeNothing = true;
-  if (!decodeOnly && !testing) {
-    if (out.isStreamDevice()) {
-      ReportError("%s", LoadText(kTextOutputIsDevice));
-      ReportWriteError(outName);
-    }
-    filesExtracted++;
-  }
-  decodeEntry(archive, h, writeNothing, decodeOnly, out);
-  if (testing && !decodeOnly) filesExtracted++;
-  if (!decodeOnly) verifyEntry(h, entryName, out);
+// Data packed by a method this module does not know is reported and not extracted.
+bool Extractor::methodKnown(const FileHeader& h, const char* entryName) {
+  if (h.needVersion == kVersionLz || h.needVersion == kVersionLzNewKeys || h.packMethod == kMethodStored) return true;
+  ReportError(LoadText(kTextUnknownMethod), entryName);
+  SetCode(ExitWarning);
+  return false;
+}
 
-done:
+void Extractor::actOnEntry(EntryMode mode, ArchiveReader& archive, const FileHeader& h, const char* entryName,
+                           DiskFile& out) {
+  switch (mode) {
+    case EntryMode::kSkip:
+      return;
+    case EntryMode::kDecodeThrough:
+      decodeEntry(archive, h, mode, out);
+      return;
+    case EntryMode::kTest:
+      decodeEntry(archive, h, mode, out);
+      filesExtracted++;
+      verifyEntry(h, entryName, out);
+      return;
+    case EntryMode::kExtract:
+      if (out.isStreamDevice()) {
+        ReportError("%s", LoadText(kTextOutputIsDevice));
+        ReportWriteError(outName);
+      }
+      filesExtracted++;
+      decodeEntry(archive, h, mode, out);
+      verifyEntry(h, entryName, out);
+      return;
+  }
+}
+
+// The entry is done: counted when it matched, and its data passed over when nothing
+// read it. False stops the run (the archive closed, or its next volume is missing).
+bool Extractor::finishEntry(ArchiveReader& archive, bool matched, EntryMode mode) {
   if (matched) matchedCount++;
   if (nextVolumeMissing || !archive.isOpen()) return false;
-  if (!extractIt) archive.SkipBlock();
+  if (mode == EntryMode::kSkip) archive.SkipBlock();
   return true;
+}
+
+bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
+  FileHeader& h = archive.fileHeader;
+  previousDone = false;
+  if (signatureSeen) return false;
+  char entryName[kNameSize];
+  wchar16 wideEntry[kNameSize];
+  bool matched = false;
+  nameEntry(options, h, entryName, wideEntry, &matched);
+  if (h.hostSystem < kHostUnix && (h.attributes & kAttributeVolumeLabel)) return true;
+  if (h.blockFlags & kFileVersionedName) matched = false;
+  h.normaliseAttributes(kHostUnix);
+  continuesInNextVolume = (h.blockFlags & kFileContinuesInNext) != 0;
+  nextVolumeMissing = false;
+  archive.seekTo(archive.nextBlockPos - h.packedSize, plat::kSeekBegin);
+
+  // The test command ('T') decodes and checks every file but creates nothing.
+  const bool testing = options.command == 'T';
+  if (decideMode(matched, testing, archive.isSolid) == EntryMode::kSkip)
+    return finishEntry(archive, matched, EntryMode::kSkip);
+  if (!AnnounceFile(entryName, !matched) || !passwordReady(h, entryName)) return false;
+  setOutputNames(options, entryName, wideEntry);
+  bool wanted = matched && (h.blockFlags & kFileContinuedFromPrevious) == 0;
+  if (!methodKnown(h, entryName)) wanted = false;
+  if (h.isFolder()) return processFolder(options, h, wanted, testing);
+
+  DiskFile out;
+  if (wanted && !testing && !openOutput(options, h, out)) wanted = false;
+  const EntryMode mode = decideMode(wanted, testing, archive.isSolid);
+  actOnEntry(mode, archive, h, entryName, out);
+  return finishEntry(archive, matched, mode);
 }

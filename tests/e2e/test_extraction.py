@@ -222,6 +222,21 @@ def test_replace_answers(work, answers, expected, code):
 
 
 @native_only("the replace prompt is answered on the terminal")
+def test_file_declined_in_a_solid_archive_is_still_decoded_for_the_next(work):
+    # b.txt's compressed data refers back into a.txt's: declining a.txt must not skip its
+    # data, or b.txt comes out wrong.
+    shared = b"the same words in both files, long enough to be matched " * 50
+    (work / "src" / "a.txt").write_bytes(shared + b"new a")
+    (work / "src" / "b.txt").write_bytes(shared + b"new b")
+    setup = build_installer(work / "src", work / "dist" / "setup.exe", "-m", "3", "--solid")
+    (work / "dest" / "a.txt").write_bytes(b"old a")
+    (work / "dest" / "b.txt").write_bytes(b"old b")
+    result = run_installer(setup, work / "dest", answers="n\ny\n")
+    assert result.code == 0, result
+    assert tree(work / "dest") == {"a.txt": b"old a", "b.txt": shared + b"new b"}
+
+
+@native_only("the replace prompt is answered on the terminal")
 def test_read_only_file_is_replaced_after_yes(work):
     (work / "src" / "a.txt").write_bytes(b"new a")
     setup = build_installer(work / "src", work / "dist" / "setup.exe")

@@ -107,3 +107,13 @@ def test_options_before_and_after_paths_give_the_same_archive(tmp_path, source):
     assert (tmp_path / "first.vok").read_bytes() == (tmp_path / "second.vok").read_bytes()
     listing = run("list", tmp_path / "second.vok")
     assert "guide.txt" in listing.stdout and "readme.txt" in listing.stdout
+
+
+@pytest.mark.parametrize("option", ["--comment", "--sfx", "--texts"])
+def test_a_folder_where_a_file_is_read_is_an_input_error(tmp_path, source, option):
+    command = "create" if option == "--comment" else "sfx"
+    extra = ["--sfx", source / "readme.txt"] if option == "--texts" else []
+    result = run(command, *extra, option, source / "docs", "-o", tmp_path / "out.exe", source, cwd=tmp_path)
+    assert result.returncode == 2, result.stderr
+    assert result.stderr.startswith("vokpack: cannot read ") and "docs" in result.stderr
+    assert not (tmp_path / "out.exe").exists()

@@ -166,11 +166,16 @@ def test_list_json_describes_every_entry(work):
 
 def test_list_table_and_errors(work):
     (work / "src" / "a.txt").write_text("x")
+    (work / "src" / "b.txt").write_text("y")
+    (work / "src" / "b.txt").chmod(0o444)
     archive = work / "dist" / "a.vok"
-    vokpack("create", "-o", archive, work / "src" / "a.txt")
+    vokpack("create", "-o", archive, work / "src")
     table = run("list", archive)
     assert table.returncode == 0
     assert "a.txt" in table.stdout and "stored" in table.stdout
+    # The attribute column: archive, folder, system, hidden, read-only.
+    attributes = {line.split()[-1]: line.split()[-4] for line in table.stdout.splitlines()[2:-1]}
+    assert attributes == {"src/": ".D...", "src/a.txt": "A....", "src/b.txt": "A...R"}
     (work / "dist" / "junk.vok").write_bytes(b"not an archive at all" * 10)
     junk = run("list", work / "dist" / "junk.vok")
     assert junk.returncode == 1

@@ -10,13 +10,12 @@
 #include "platform/Platform.h"
 #include "run/Entry.h"
 #include "support/ScriptedUi.h"
+#include "support/TestTimes.h"
 
 using namespace vokpack;
 
 TimeValue fixedTime() {
-  TimeValue t;
-  t.year = 2024, t.month = 3, t.day = 9, t.hour = 12, t.minute = 30, t.second = 10;
-  return t;
+  return timeValueOf(2024, 3, 9, 12, 30, 10);
 }
 
 std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }

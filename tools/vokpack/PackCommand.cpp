@@ -10,8 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "Encryption.h"
 #include "InstallerGlue.h"
@@ -41,10 +40,14 @@ int report(const WriterError& e) {
 }
 
 WriterError readFile(const std::string& name, Bytes& out) {
-  std::ifstream in(name, std::ios::binary);
+  FILE* in = fopen(name.c_str(), "rb");
   if (!in) return WriterError::io("cannot open " + name + ": " + strerror(errno));
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return WriterError::io("cannot read " + name);
+  out.clear();
+  uint8_t buffer[1 << 16];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;) out.insert(out.end(), buffer, buffer + n);
+  const bool failed = ferror(in) != 0;
+  fclose(in);
+  if (failed) return WriterError::io("cannot read " + name);
   return {};
 }
 
@@ -94,20 +97,53 @@ void dropOutputs(const std::vector<std::string>& outputs, std::vector<Entry>& en
   entries = std::move(kept);
 }
 
+// The module and the optional texts, joined into the bytes in front of the archive.
+WriterError readInstallerPrefix(Settings& s) {
+  Bytes module;
+  if (WriterError e = readFile(*s.module, module)) return e;
+  std::optional<Bytes> texts;
+  if (s.texts) {
+    texts.emplace();
+    if (WriterError e = readFile(*s.texts, *texts)) return e;
+  }
+  return installerPrefix(module, texts, s.writer.prefix);
+}
+
+WriterError addComment(const Settings& s, ArchiveWriter& writer) {
+  Bytes text;
+  if (WriterError e = readFile(*s.comment, text)) return e;
+  Comment comment;
+  comment.text.assign(text.begin(), text.end());
+  comment.unicode = s.commentUnicode;
+  comment.time = storedTimeOf(time(nullptr), 0);
+  writer.setComment(comment);
+  return {};
+}
+
+// The entries of the paths given, without the outputs of this run; the warnings of the
+// walk are printed whether or not it succeeded.
+WriterError collect(const Settings& s, const std::string& first, std::vector<Entry>& entries) {
+  std::vector<std::string> warnings;
+  WriterError collected = collectEntries(s.paths, s.collect, entries, warnings);
+  if (!collected) {
+    uint64_t total = 0;
+    for (const Entry& e : entries) total += e.size;
+    const uint64_t estimate = s.writer.volumeSize ? std::min<uint64_t>(total / s.writer.volumeSize + 2, 100000) : 1;
+    std::vector<std::string> names;
+    volumeNames(first, !s.writer.newNaming, unsigned(estimate), names);
+    dropOutputs(names, entries, warnings);
+  }
+  for (const std::string& w : warnings) fprintf(stderr, "vokpack: warning: %s\n", w.c_str());
+  return collected;
+}
+
 }  // namespace
 
 int runPackCommand(Settings& s) {
-  if (s.module) {
-    Bytes module;
-    if (WriterError e = readFile(*s.module, module)) return report(e);
-    std::optional<Bytes> texts;
-    if (s.texts) {
-      texts.emplace();
-      if (WriterError e = readFile(*s.texts, *texts)) return report(e);
-    }
-    if (WriterError e = installerPrefix(module, texts, s.writer.prefix)) return report(e);
-  }
+  if (s.module)
+    if (WriterError e = readInstallerPrefix(s)) return report(e);
   const std::string first = firstVolumeName(s);
+  // A volume name that cannot be counted up is refused before a password is asked.
   std::vector<std::string> names;
   if (s.writer.volumeSize > 0)
     if (WriterError e = volumeNames(first, !s.writer.newNaming, 2, names)) return report(e);
@@ -115,27 +151,10 @@ int runPackCommand(Settings& s) {
   if (WriterError e = takePassword(s)) return report(e);
   ArchiveWriter writer(s.writer);
   wipeString(s.writer.password);
-  if (s.comment) {
-    Bytes text;
-    if (WriterError e = readFile(*s.comment, text)) return report(e);
-    Comment comment;
-    comment.text.assign(text.begin(), text.end());
-    comment.unicode = s.commentUnicode;
-    comment.time = storedTimeOf(time(nullptr), 0);
-    writer.setComment(comment);
-  }
+  if (s.comment)
+    if (WriterError e = addComment(s, writer)) return report(e);
   std::vector<Entry> entries;
-  std::vector<std::string> warnings;
-  WriterError collected = collectEntries(s.paths, s.collect, entries, warnings);
-  if (!collected) {
-    uint64_t total = 0;
-    for (const Entry& e : entries) total += e.size;
-    const uint64_t estimate = s.writer.volumeSize ? std::min<uint64_t>(total / s.writer.volumeSize + 2, 100000) : 1;
-    volumeNames(first, !s.writer.newNaming, unsigned(estimate), names);
-    dropOutputs(names, entries, warnings);
-  }
-  for (const std::string& w : warnings) fprintf(stderr, "vokpack: warning: %s\n", w.c_str());
-  if (collected) return report(collected);
+  if (WriterError e = collect(s, first, entries)) return report(e);
   for (const Entry& e : entries) writer.add(e);
 
   FileVolumes target(first, !s.writer.newNaming, s.command == "sfx");

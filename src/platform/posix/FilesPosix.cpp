@@ -175,12 +175,12 @@ bool setAttributes(const char* name, const wchar16* wide, uint32_t attributes) {
   struct stat st;
   if (!posix::toNativePath(name, wide, &path) || stat(path.text, &st) != 0) return false;
   const mode_t allWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-  mode_t mode = st.st_mode & 07777;
+  mode_t mode = st.st_mode & posix::kPermissionBits;
   if (attributes & kAttrReadOnly)
     mode &= ~allWrite;
   else if ((mode & allWrite) == 0)
     mode |= restoredWriteBits(mode);
-  if (mode == (st.st_mode & 07777)) return true;
+  if (mode == (st.st_mode & posix::kPermissionBits)) return true;
   return chmod(path.text, mode) == 0;
 }
 

@@ -30,6 +30,9 @@ bool utf8ToUtf16(const char* src, wchar16* dest, size_t destUnits);
 // Decodes one code point at *p and advances; a malformed byte yields -1 and advances one.
 int32_t nextCodePoint(const unsigned char** p);
 
+// The permission bits of a mode (set-id and sticky included), without the file type.
+constexpr mode_t kPermissionBits = S_ISUID | S_ISGID | S_ISVTX | S_IRWXU | S_IRWXG | S_IRWXO;
+
 // Windows attribute bits for a stat result.
 uint32_t attributesOf(const struct stat& st);
 

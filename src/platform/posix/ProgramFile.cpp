@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/PosixCommon.h"
+
 namespace plat {
 namespace posix {
 
@@ -31,7 +33,7 @@ bool runnableProgram(const char* path) {
   const mode_t readers = st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
   const mode_t execute = (readers & S_IRUSR ? S_IXUSR : 0) | (readers & S_IRGRP ? S_IXGRP : 0) |
                          (readers & S_IROTH ? S_IXOTH : 0);
-  return chmod(path, (st.st_mode & 07777) | execute) == 0 && access(path, X_OK) == 0;
+  return chmod(path, (st.st_mode & kPermissionBits) | execute) == 0 && access(path, X_OK) == 0;
 }
 
 }  // namespace posix

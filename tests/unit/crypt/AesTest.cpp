@@ -7,23 +7,18 @@
 
 #include "crypt/Aes.h"
 #include "crypt/ArchiveCipher.h"
+#include "support/TestBytes.h"
 
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-Bytes hex(const std::string& text) {
-  Bytes out;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(uint8_t(std::stoul(text.substr(i, 2), nullptr, 16)));
-  return out;
-}
-
-const Bytes kSpKey = hex("2b7e151628aed2a6abf7158809cf4f3c");
-const Bytes kSpIv = hex("000102030405060708090a0b0c0d0e0f");
-const Bytes kSpCipher = hex(
+const Bytes kSpKey = hexBytes("2b7e151628aed2a6abf7158809cf4f3c");
+const Bytes kSpIv = hexBytes("000102030405060708090a0b0c0d0e0f");
+const Bytes kSpCipher = hexBytes(
     "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
     "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7");
-const Bytes kSpPlain = hex(
+const Bytes kSpPlain = hexBytes(
     "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
     "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
 
@@ -39,9 +34,9 @@ Bytes decryptOneBlock(const Bytes& key, const Bytes& block) {
 
 TEST(Aes, Fips197BlockDecryption) {
   // Appendix B and Appendix C.1.
-  EXPECT_EQ(decryptOneBlock(kSpKey, hex("3925841d02dc09fbdc118597196a0b32")), hex("3243f6a8885a308d313198a2e0370734"));
-  EXPECT_EQ(decryptOneBlock(hex("000102030405060708090a0b0c0d0e0f"), hex("69c4e0d86a7b0430d8cdb78070b4c55a")),
-            hex("00112233445566778899aabbccddeeff"));
+  EXPECT_EQ(decryptOneBlock(kSpKey, hexBytes("3925841d02dc09fbdc118597196a0b32")), hexBytes("3243f6a8885a308d313198a2e0370734"));
+  EXPECT_EQ(decryptOneBlock(hexBytes("000102030405060708090a0b0c0d0e0f"), hexBytes("69c4e0d86a7b0430d8cdb78070b4c55a")),
+            hexBytes("00112233445566778899aabbccddeeff"));
 }
 
 TEST(Aes, Fips197KeyExpansionAndSbox) {
@@ -50,8 +45,8 @@ TEST(Aes, Fips197KeyExpansionAndSbox) {
   // Appendix A.1: w[4] = a0fafe17, w[43] = b6630ca6 (bytes in column order).
   const Bytes w4(reinterpret_cast<uint8_t*>(w + 4), reinterpret_cast<uint8_t*>(w + 5));
   const Bytes last(reinterpret_cast<uint8_t*>(w + 40), reinterpret_cast<uint8_t*>(w + 44));
-  EXPECT_EQ(w4, hex("a0fafe17"));
-  EXPECT_EQ(last, hex("d014f9a8c9ee2589e13f0cc8b6630ca6"));
+  EXPECT_EQ(w4, hexBytes("a0fafe17"));
+  EXPECT_EQ(last, hexBytes("d014f9a8c9ee2589e13f0cc8b6630ca6"));
   EXPECT_EQ(AesSbox()[0x00], 0x63);
   EXPECT_EQ(AesSbox()[0x53], 0xED);
   for (int x = 0; x < 256; x++) ASSERT_EQ(AesInverseSbox()[AesSbox()[x]], x);

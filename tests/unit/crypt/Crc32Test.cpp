@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "crypt/Crc32.h"
 #include "crypt/CrcFold.h"
+#include "support/TestBytes.h"
 
 namespace {
 
@@ -19,13 +19,6 @@ uint32_t bitwiseCrc(uint32_t crc, const uint8_t* data, size_t count) {
     for (int bit = 0; bit < 8; bit++) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
   }
   return crc;
-}
-
-std::vector<uint8_t> randomBytes(size_t count, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<uint8_t> bytes(count);
-  for (auto& b : bytes) b = static_cast<uint8_t>(random());
-  return bytes;
 }
 
 TEST(Crc32, KnownValues) {

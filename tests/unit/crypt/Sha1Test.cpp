@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "crypt/Sha1.h"
+#include "support/TestBytes.h"
 
 namespace {
 
@@ -32,13 +32,6 @@ std::string sha1Of(const Bytes& data, bool keepInput, size_t piece = 0) {
 }
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-Bytes randomBytes(size_t count, uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(count);
-  for (auto& b : bytes) b = uint8_t(random());
-  return bytes;
-}
 
 // W[64..79] of one block as native words, straight from the FIPS 180 schedule.
 Bytes scheduleTail(const uint8_t* block) {

@@ -7,15 +7,9 @@
 #include "fsys/FileTimes.h"
 #include "platform/Platform.h"
 #include "support/TempFolder.h"
+#include "support/TestTimes.h"
 
 namespace {
-
-TimeValue makeTime(int y, int mo, int d, int h, int mi, int s, int fraction = 0) {
-  TimeValue t;
-  t.year = y, t.month = mo, t.day = d, t.hour = h, t.minute = mi, t.second = s;
-  t.fraction = fraction;
-  return t;
-}
 
 FileTime fileTimeOf(const TimeValue& t) {
   FileTime out = 0;
@@ -46,11 +40,11 @@ TEST(FileTimes, DosDateTimeFields) {
 }
 
 TEST(FileTimes, FractionIsAddedBelowTheSecond) {
-  const FileTime whole = fileTimeOf(makeTime(2025, 4, 12, 13, 33, 30));
-  EXPECT_EQ(fileTimeOf(makeTime(2025, 4, 12, 13, 33, 30, 1)), whole + 1);
+  const FileTime whole = fileTimeOf(timeValueOf(2025, 4, 12, 13, 33, 30));
+  EXPECT_EQ(fileTimeOf(timeValueOf(2025, 4, 12, 13, 33, 30, 1)), whole + 1);
   // One unit short of the next second, which here also rolls over the minute.
-  EXPECT_EQ(fileTimeOf(makeTime(2025, 4, 12, 13, 33, 59, 9999999)) + 1,
-            fileTimeOf(makeTime(2025, 4, 12, 13, 34, 0)));
+  EXPECT_EQ(fileTimeOf(timeValueOf(2025, 4, 12, 13, 33, 59, 9999999)) + 1,
+            fileTimeOf(timeValueOf(2025, 4, 12, 13, 34, 0)));
 }
 
 TEST(FileTimes, ImpossibleDatesHaveNoFileTime) {
@@ -58,7 +52,7 @@ TEST(FileTimes, ImpossibleDatesHaveNoFileTime) {
   // A DOS seconds field of 30 or 31 gives second 60 or 62; a zero DOS date has month 0.
   EXPECT_FALSE(timeToFileTime(timeFromDos(0x5A8C6C20 | 30), &out));
   EXPECT_FALSE(timeToFileTime(timeFromDos(0), &out));
-  EXPECT_FALSE(timeToFileTime(makeTime(2023, 2, 29, 0, 0, 0), &out));
+  EXPECT_FALSE(timeToFileTime(timeValueOf(2023, 2, 29, 0, 0, 0), &out));
 }
 
 TEST(FileTimes, FolderAttributeTest) {
@@ -85,7 +79,7 @@ TEST_F(FileTimesOnDisk, AppliedModificationTimeIsReadBackAndAbsentTimesStay) {
   DiskFile f;
   ASSERT_TRUE(f.openExisting(name.c_str(), nullptr, true, false));
 
-  const TimeValue modified = makeTime(2021, 6, 30, 23, 59, 58, 5000000);
+  const TimeValue modified = timeValueOf(2021, 6, 30, 23, 59, 58, 5000000);
   const TimeValue absent;  // year 0
   ASSERT_TRUE(f.applyTimes(&modified, &absent, nullptr));
   ASSERT_TRUE(f.closeFile());
@@ -117,7 +111,7 @@ TEST_F(FileTimesOnDisk, AReadOnlyFolderGetsItsTimeAndStaysReadOnly) {
   ASSERT_TRUE(setAttributes(folder.c_str(), nullptr, plat::kAttrReadOnly));
   if ((getAttributes(folder.c_str(), nullptr) & plat::kAttrReadOnly) == 0)
     GTEST_SKIP() << "this file system keeps no read-only attribute on folders";
-  const TimeValue modified = makeTime(2019, 12, 31, 8, 0, 2);
+  const TimeValue modified = timeValueOf(2019, 12, 31, 8, 0, 2);
   setFolderTimes(folder.c_str(), &modified, nullptr, nullptr);
   plat::FindData found;
   ASSERT_TRUE(lookUp(folder, &found));

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/BackendFiles.h"
 #include "support/TempFolder.h"
+#include "support/TestTimes.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -56,16 +58,6 @@ bool makeLink(const std::string& target, const std::string& link, bool folder) {
 
 class PlatformFiles : public ::testing::Test {
  protected:
-  // A file with the given contents, made through the backend.
-  void make(const std::string& name, const std::string& contents) {
-    plat::FileHandle h = plat::createAlways(name.c_str(), nullptr);
-    ASSERT_NE(h, plat::kInvalidFile) << name;
-    uint32_t written = 0;
-    ASSERT_TRUE(plat::writeFile(h, contents.data(), uint32_t(contents.size()), &written));
-    EXPECT_EQ(written, contents.size());
-    ASSERT_TRUE(plat::closeFile(h));
-  }
-
   // Every name a search for the pattern reports, in order of appearance.
   static std::vector<std::string> search(const std::string& pattern) {
     std::vector<std::string> names;
@@ -126,7 +118,7 @@ TEST_F(PlatformFiles, CreateWriteSeekTruncateReadAndDelete) {
 TEST_F(PlatformFiles, CreateAlwaysTruncatesAnExistingFile) {
   temp.writeFile("old.txt", "a longer old content");
   const std::string name = temp.moduleName("old.txt");
-  make(name, "new");
+  makeBackendFile(name, "new");
   EXPECT_EQ(temp.readFile("old.txt"), "new");
 }
 
@@ -174,7 +166,7 @@ TEST_F(PlatformFiles, AFileOpenedForReadingRefusesWrites) {
 
 TEST_F(PlatformFiles, BothSeparatorsReachTheSameFile) {
   ASSERT_EQ(plat::createFolder(temp.moduleName("sub").c_str(), nullptr), plat::kFolderCreated);
-  make(temp.path() + "\\sub\\x.txt", "x");
+  makeBackendFile(temp.path() + "\\sub\\x.txt", "x");
   plat::FileHandle h = plat::openExisting((temp.path() + "/sub/x.txt").c_str(), nullptr, false, false);
   ASSERT_NE(h, plat::kInvalidFile);
   plat::closeFile(h);
@@ -222,7 +214,7 @@ TEST_F(PlatformFiles, WideNameRoundTrip) {
 }
 
 TEST_F(PlatformFiles, ReadOnlyAttributeOfFilesAndFolders) {
-  make(temp.moduleName("f.txt"), "f");
+  makeBackendFile(temp.moduleName("f.txt"), "f");
   const std::string file = temp.moduleName("f.txt");
   const std::string folder = temp.moduleName("d");
   ASSERT_EQ(plat::createFolder(folder.c_str(), nullptr), plat::kFolderCreated);
@@ -283,13 +275,13 @@ TEST_F(PlatformFiles, CreateFolderTellsCreatedExistingAndMissingParent) {
   EXPECT_EQ(plat::createFolder(a.c_str(), nullptr), plat::kFolderCreated);
   EXPECT_EQ(plat::createFolder(a.c_str(), nullptr), plat::kFolderFailed) << "exists";
   EXPECT_EQ(plat::createFolder(temp.moduleName("x\\y").c_str(), nullptr), plat::kFolderParentMissing);
-  make(temp.moduleName("file"), "");
+  makeBackendFile(temp.moduleName("file"), "");
   EXPECT_EQ(plat::createFolder(temp.moduleName("file").c_str(), nullptr), plat::kFolderFailed);
   EXPECT_EQ(plat::createFolder(temp.moduleName("a\\b").c_str(), nullptr), plat::kFolderCreated);
 }
 
 TEST_F(PlatformFiles, SearchesMatchWildcardsAndNeverReportDotEntries) {
-  for (const char* leaf : {"a.txt", "b.txt", "c.dat", "ab.txt.bak"}) make(temp.moduleName(leaf), "12345");
+  for (const char* leaf : {"a.txt", "b.txt", "c.dat", "ab.txt.bak"}) makeBackendFile(temp.moduleName(leaf), "12345");
   ASSERT_EQ(plat::createFolder(temp.moduleName("d").c_str(), nullptr), plat::kFolderCreated);
 
   struct Case {
@@ -328,8 +320,8 @@ TEST_F(PlatformFiles, SearchesMatchWildcardsAndNeverReportDotEntries) {
 }
 
 TEST_F(PlatformFiles, MoveRenamesButNeverReplaces) {
-  make(temp.moduleName("from"), "1");
-  make(temp.moduleName("taken"), "2");
+  makeBackendFile(temp.moduleName("from"), "1");
+  makeBackendFile(temp.moduleName("taken"), "2");
   EXPECT_FALSE(plat::moveFile(temp.moduleName("from").c_str(), temp.moduleName("taken").c_str()));
   EXPECT_EQ(temp.readFile("taken"), "2");
   EXPECT_TRUE(plat::moveFile(temp.moduleName("from").c_str(), temp.moduleName("to").c_str()));
@@ -492,23 +484,18 @@ TEST(PlatformTime, CalendarFieldsToFileTime) {
     bool valid;
     FileTime expected;
   };
-  auto tv = [](int y, int mo, int d, int h, int mi, int s) {
-    TimeValue t;
-    t.year = y, t.month = mo, t.day = d, t.hour = h, t.minute = mi, t.second = s;
-    return t;
-  };
   const Case cases[] = {
-      {tv(1601, 1, 1, 0, 0, 0), true, 0},
-      {tv(2025, 4, 12, 13, 33, 30), true, 133889384100000000ULL},
-      {tv(2020, 2, 29, 12, 34, 56), true, 132274532960000000ULL},
-      {tv(2023, 2, 29, 0, 0, 0), false, 0},
-      {tv(2025, 13, 1, 0, 0, 0), false, 0},
-      {tv(2025, 4, 0, 0, 0, 0), false, 0},
-      {tv(2025, 4, 31, 0, 0, 0), false, 0},
-      {tv(2025, 4, 12, 24, 0, 0), false, 0},
-      {tv(2025, 4, 12, 0, 60, 0), false, 0},
-      {tv(2025, 4, 12, 0, 0, 60), false, 0},
-      {tv(1600, 12, 31, 0, 0, 0), false, 0},
+      {timeValueOf(1601, 1, 1, 0, 0, 0), true, 0},
+      {timeValueOf(2025, 4, 12, 13, 33, 30), true, 133889384100000000ULL},
+      {timeValueOf(2020, 2, 29, 12, 34, 56), true, 132274532960000000ULL},
+      {timeValueOf(2023, 2, 29, 0, 0, 0), false, 0},
+      {timeValueOf(2025, 13, 1, 0, 0, 0), false, 0},
+      {timeValueOf(2025, 4, 0, 0, 0, 0), false, 0},
+      {timeValueOf(2025, 4, 31, 0, 0, 0), false, 0},
+      {timeValueOf(2025, 4, 12, 24, 0, 0), false, 0},
+      {timeValueOf(2025, 4, 12, 0, 60, 0), false, 0},
+      {timeValueOf(2025, 4, 12, 0, 0, 60), false, 0},
+      {timeValueOf(1600, 12, 31, 0, 0, 0), false, 0},
   };
   for (const Case& c : cases) {
     FileTime out = 0;
@@ -521,8 +508,7 @@ TEST(PlatformTime, CalendarFieldsToFileTime) {
 }
 
 TEST(PlatformTime, LocalAndUtcAreInverse) {
-  TimeValue t;
-  t.year = 2024, t.month = 11, t.day = 20, t.hour = 8, t.minute = 15, t.second = 42;
+  const TimeValue t = timeValueOf(2024, 11, 20, 8, 15, 42);
   FileTime local;
   ASSERT_TRUE(plat::calendarToFileTime(t, &local));
   const TimeValue back = plat::fileTimeToLocal(plat::localToUtc(local + 1234567));

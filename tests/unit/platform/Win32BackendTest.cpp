@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "support/BackendFiles.h"
 
 namespace {
 
@@ -41,15 +42,6 @@ class Win32Backend : public ::testing::Test {
   static std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
   std::string path(const char* name) const { return folder_ + "\\" + name; }
-
-  // Creates a file with the given contents through the narrow path.
-  void makeFile(const std::string& name, const std::string& contents = "data") {
-    plat::FileHandle h = plat::createAlways(name.c_str(), nullptr);
-    ASSERT_NE(h, plat::kInvalidFile) << name;
-    uint32_t written = 0;
-    ASSERT_TRUE(plat::writeFile(h, contents.data(), uint32_t(contents.size()), &written));
-    ASSERT_TRUE(plat::closeFile(h));
-  }
 
   std::string folder_;
 };
@@ -119,7 +111,7 @@ TEST_F(Win32Backend, WideFolderScanReportsEveryNameAndItsNarrowForm) {
 
 TEST_F(Win32Backend, ReadOnlyFileRefusesDeletionUntilCleared) {
   const std::string name = path("locked.txt");
-  makeFile(name);
+  makeBackendFile(name);
   ASSERT_TRUE(plat::setAttributes(name.c_str(), nullptr, plat::kAttrReadOnly));
   EXPECT_NE(plat::getAttributes(name.c_str(), nullptr) & plat::kAttrReadOnly, 0u);
 
@@ -137,7 +129,7 @@ TEST_F(Win32Backend, ReadOnlyFileRefusesDeletionUntilCleared) {
 
 TEST_F(Win32Backend, ShortAliasFindsTheLongName) {
   const std::string name = path("a rather long file name.text");
-  makeFile(name);
+  makeBackendFile(name);
   plat::FindData found;
   plat::FindHandle search = plat::findFirst(name.c_str(), nullptr, &found);
   ASSERT_NE(search, plat::kInvalidFind);
@@ -156,7 +148,7 @@ TEST_F(Win32Backend, ShortAliasFindsTheLongName) {
 
 TEST_F(Win32Backend, FileTimesSetOnAHandleAreWhatASearchReports) {
   const std::string name = path("times.bin");
-  makeFile(name);
+  makeBackendFile(name);
   // 2021-06-15 and 2009-02-13 in file-time units, with odd 100-ns remainders.
   const FileTime modified = 132683652001234567ULL;
   const FileTime accessed = 128790873001111111ULL;
@@ -202,7 +194,7 @@ TEST_F(Win32Backend, FolderTimesAreSetThroughABackupSemanticsHandle) {
 
 TEST_F(Win32Backend, DeleteAtRestartLeavesTheFileInPlaceForNow) {
   const std::string name = path("later.tmp");
-  makeFile(name);
+  makeBackendFile(name);
   plat::deleteAtRestart(name.c_str());  // may be refused without the right to schedule it
   EXPECT_NE(plat::getAttributes(name.c_str(), nullptr), plat::kNoAttributes);
   plat::deleteAtRestart(path("never there.tmp").c_str());  // a missing name is no crash either
@@ -210,7 +202,7 @@ TEST_F(Win32Backend, DeleteAtRestartLeavesTheFileInPlaceForNow) {
 
 TEST_F(Win32Backend, SeekReachesPositionsWhoseLowHalfLooksLikeTheErrorValue) {
   const std::string name = path("sparse.bin");
-  makeFile(name);
+  makeBackendFile(name);
   plat::FileHandle h = plat::openExisting(name.c_str(), nullptr, true, false);
   ASSERT_NE(h, plat::kInvalidFile);
   struct Case {

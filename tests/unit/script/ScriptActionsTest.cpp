@@ -69,7 +69,7 @@ TEST_F(TempMode, MakesANewPrivateFolderBeforeTheQuestion) {
     const std::string leaf = made.substr(folder.path().size() + 1);
     EXPECT_EQ(leaf.size(), 12u);
     EXPECT_EQ(leaf.substr(0, 6), "VokSFX");
-    EXPECT_EQ(plat::getAttributes(made.c_str(), nullptr) & 0x10, 0x10u);
+    EXPECT_EQ(plat::getAttributes(made.c_str(), nullptr) & plat::kAttrFolder, plat::kAttrFolder);
 #ifndef _WIN32
     struct stat st;
     ASSERT_EQ(stat(made.c_str(), &st), 0);

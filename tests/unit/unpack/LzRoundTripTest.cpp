@@ -15,18 +15,12 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
+#include "support/TestBytes.h"
 
 using namespace vokpack;
 using lztest::Harness;
 
 namespace {
-
-Bytes randomBytes(size_t size, unsigned seed) {
-  std::mt19937 rng(seed);
-  Bytes b(size);
-  for (uint8_t& x : b) x = uint8_t(rng());
-  return b;
-}
 
 // Word salad with a skewed vocabulary: compresses like prose.
 Bytes text(size_t size, unsigned seed) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "support/TestBytes.h"
 #include "unpack/StandardFilters.h"
 
 namespace {
@@ -32,13 +33,6 @@ Output applyStandard(uint32_t kind, const Bytes& block, uint32_t r0 = 0, uint32_
   runStandardFilter(kind, memory.data(), regs);
   uint32_t size = loadLe32(&memory[kVmOutputSizeField]), pos = loadLe32(&memory[kVmOutputPosField]);
   return {Bytes(memory.begin() + pos, memory.begin() + pos + size), pos};
-}
-
-Bytes randomBytes(size_t n, uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes b(n);
-  for (auto& x : b) x = uint8_t(random());
-  return b;
 }
 
 // x86 forward: relative targets after E8 (and E9 for kind 2) become absolute.

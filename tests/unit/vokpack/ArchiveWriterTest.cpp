@@ -4,6 +4,7 @@
 #include "ArchiveWriter.h"
 #include "TestDecoders.h"
 #include "crypt/Crc32.h"
+#include "support/TestTimes.h"
 
 using namespace vokpack;
 using writertest::le16;
@@ -11,13 +12,6 @@ using writertest::walkArchive;
 using writertest::WalkedBlock;
 
 namespace {
-
-TimeValue at(int year, int month, int day, int hour, int minute, int second, int fraction = 0) {
-  TimeValue t;
-  t.year = year, t.month = month, t.day = day, t.hour = hour, t.minute = minute, t.second = second;
-  t.fraction = fraction;
-  return t;
-}
 
 Bytes pattern(size_t size, unsigned seed) {
   Bytes b(size);
@@ -42,8 +36,8 @@ Bytes extTimesOf(const WalkedBlock& b) {
 
 TEST(ArchiveWriter, SingleArchiveLayout) {
   ArchiveWriter writer({});
-  writer.add(memoryFolder("docs", at(2023, 5, 17, 10, 30, 20)));
-  Entry file = memoryFile("docs/readme.txt", bytesOf("hello"), at(2023, 5, 17, 10, 30, 21, 0x123456));
+  writer.add(memoryFolder("docs", timeValueOf(2023, 5, 17, 10, 30, 20)));
+  Entry file = memoryFile("docs/readme.txt", bytesOf("hello"), timeValueOf(2023, 5, 17, 10, 30, 21, 0x123456));
   file.attributes = kAttributeArchive | kAttributeReadOnly;
   writer.add(file);
   const std::vector<Bytes> volumes = writeArchive(writer);
@@ -89,7 +83,7 @@ TEST(ArchiveWriter, SolidMarksTheArchiveAndEveryEntryAfterTheFirst) {
   Comment comment;
   comment.text = "Silent=1";
   writer.setComment(comment);
-  for (const char* name : {"a", "b", "c"}) writer.add(memoryFile(name, bytesOf(name), at(2020, 1, 1, 0, 0, 0)));
+  for (const char* name : {"a", "b", "c"}) writer.add(memoryFile(name, bytesOf(name), timeValueOf(2020, 1, 1)));
   const std::vector<WalkedBlock> blocks = walkArchive(writeArchive(writer)[0]);
   ASSERT_EQ(blocks.size(), 6u);
   EXPECT_EQ(blocks[0].flags, kMainSolid);
@@ -102,7 +96,7 @@ TEST(ArchiveWriter, SolidMarksTheArchiveAndEveryEntryAfterTheFirst) {
 TEST(ArchiveWriter, CommentBlocksComeFirstAndStoreTheText) {
   for (bool unicode : {false, true}) {
     ArchiveWriter writer({});
-    writer.add(memoryFile("f", bytesOf("x"), at(2020, 1, 1, 0, 0, 0)));
+    writer.add(memoryFile("f", bytesOf("x"), timeValueOf(2020, 1, 1)));
     Comment comment;
     comment.text = "Title=\xC3\xA9t\xC3\xA9";
     comment.unicode = unicode;
@@ -169,9 +163,9 @@ TEST(ArchiveWriter, RefusedNames) {
 }
 
 TEST(ArchiveWriter, CreationAndAccessTimesOnlyWhenAsked) {
-  Entry e = memoryFile("t", {}, at(2022, 2, 2, 2, 2, 2));
-  e.created = at(2021, 1, 1, 1, 1, 1, 0x010000);
-  e.accessed = at(2022, 3, 3, 3, 3, 4);
+  Entry e = memoryFile("t", {}, timeValueOf(2022, 2, 2, 2, 2, 2));
+  e.created = timeValueOf(2021, 1, 1, 1, 1, 1, 0x010000);
+  e.accessed = timeValueOf(2022, 3, 3, 3, 3, 4);
   for (int asked = 0; asked < 3; ++asked) {
     WriterOptions options;
     options.storeCreated = asked >= 1;
@@ -198,8 +192,8 @@ TEST(ArchiveWriter, VolumesSplitFilesWithPartCrcs) {
   options.volumeSize = 400;
   ArchiveWriter writer(options);
   const Bytes big = pattern(700, 1);
-  writer.add(memoryFile("small", pattern(50, 2), at(2020, 1, 1, 0, 0, 0)));
-  writer.add(memoryFile("big", big, at(2020, 1, 1, 0, 0, 0)));
+  writer.add(memoryFile("small", pattern(50, 2), timeValueOf(2020, 1, 1)));
+  writer.add(memoryFile("big", big, timeValueOf(2020, 1, 1)));
   const std::vector<Bytes> volumes = writeArchive(writer);
   ASSERT_EQ(volumes.size(), 3u);
 
@@ -239,7 +233,7 @@ TEST(ArchiveWriter, OldNamingVolumesLeaveTheNamingFlagOff) {
   options.volumeSize = 200;
   options.newNaming = false;
   ArchiveWriter writer(options);
-  writer.add(memoryFile("f", pattern(300, 3), at(2020, 1, 1, 0, 0, 0)));
+  writer.add(memoryFile("f", pattern(300, 3), timeValueOf(2020, 1, 1)));
   const std::vector<Bytes> volumes = writeArchive(writer);
   ASSERT_GE(volumes.size(), 2u);
   EXPECT_EQ(walkArchive(volumes[0])[0].flags, kMainVolume | kMainFirstVolume);
@@ -250,8 +244,8 @@ TEST(ArchiveWriter, EntriesThatDoNotFitStartInTheNextVolume) {
   WriterOptions options;
   options.volumeSize = 120;
   ArchiveWriter writer(options);
-  writer.add(memoryFile("a", pattern(40, 1), at(2020, 1, 1, 0, 0, 0)));
-  writer.add(memoryFolder("dir", at(2020, 1, 1, 0, 0, 0)));
+  writer.add(memoryFile("a", pattern(40, 1), timeValueOf(2020, 1, 1)));
+  writer.add(memoryFolder("dir", timeValueOf(2020, 1, 1)));
   const std::vector<Bytes> volumes = writeArchive(writer);
   ASSERT_EQ(volumes.size(), 2u);
   const std::vector<WalkedBlock> second = walkArchive(volumes[1]);
@@ -263,7 +257,7 @@ TEST(ArchiveWriter, VolumeTooSmallForAHeaderIsRefused) {
   WriterOptions options;
   options.volumeSize = 60;
   ArchiveWriter writer(options);
-  writer.add(memoryFile("a-rather-long-name.txt", pattern(10, 1), at(2020, 1, 1, 0, 0, 0)));
+  writer.add(memoryFile("a-rather-long-name.txt", pattern(10, 1), timeValueOf(2020, 1, 1)));
   MemoryVolumes out;
   EXPECT_EQ(writer.write(out).kind, WriterError::kUsage);
 }
@@ -273,7 +267,7 @@ TEST(ArchiveWriter, PrefixCountsInTheFirstVolume) {
   options.volumeSize = 300;
   options.prefix = Bytes(100, 0xCC);
   ArchiveWriter writer(options);
-  writer.add(memoryFile("f", pattern(400, 5), at(2020, 1, 1, 0, 0, 0)));
+  writer.add(memoryFile("f", pattern(400, 5), timeValueOf(2020, 1, 1)));
   const std::vector<Bytes> volumes = writeArchive(writer);
   ASSERT_GE(volumes.size(), 2u);
   EXPECT_EQ(volumes[0].size(), 300u);
@@ -284,7 +278,7 @@ TEST(ArchiveWriter, PrefixCountsInTheFirstVolume) {
 
 TEST(ArchiveWriter, SourceThatShrinksFailsTheWrite) {
   ArchiveWriter writer({});
-  Entry e = memoryFile("f", pattern(10, 1), at(2020, 1, 1, 0, 0, 0));
+  Entry e = memoryFile("f", pattern(10, 1), timeValueOf(2020, 1, 1));
   e.size = 20;  // the size seen when listing, larger than what is read
   writer.add(e);
   MemoryVolumes out;

@@ -3,7 +3,6 @@
 // the module's cipher.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "AesEncryptor.h"
@@ -12,6 +11,8 @@
 #include "TestDecoders.h"
 #include "crypt/ArchiveCipher.h"
 #include "crypt/Crc32.h"
+#include "support/TestBytes.h"
+#include "support/TestTimes.h"
 
 using namespace vokpack;
 using writertest::le16;
@@ -19,23 +20,8 @@ using writertest::le32;
 
 namespace {
 
-Bytes hex(const std::string& text) {
-  Bytes out;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(uint8_t(std::stoul(text.substr(i, 2), nullptr, 16)));
-  return out;
-}
-
-Bytes randomData(size_t size, unsigned seed) {
-  std::mt19937 rng(seed);
-  Bytes b(size);
-  for (uint8_t& x : b) x = uint8_t(rng());
-  return b;
-}
-
 TimeValue someTime() {
-  TimeValue t;
-  t.year = 2022, t.month = 1, t.day = 2, t.hour = 3, t.minute = 4, t.second = 6;
-  return t;
+  return timeValueOf(2022, 1, 2, 3, 4, 6);
 }
 
 Bytes writeOne(const WriterOptions& options, const std::vector<Entry>& entries) {
@@ -62,26 +48,26 @@ Bytes decrypt(const std::string& password, const uint8_t* salt, bool keepInput, 
 }  // namespace
 
 TEST(AesEncryptor, Fips197AndSp80038aVectors) {
-  const Bytes key = hex("000102030405060708090a0b0c0d0e0f");
+  const Bytes key = hexBytes("000102030405060708090a0b0c0d0e0f");
   const uint8_t zero[16] = {};
-  Bytes block = hex("00112233445566778899aabbccddeeff");
+  Bytes block = hexBytes("00112233445566778899aabbccddeeff");
   AesCbcEncryptor(key.data(), zero).encrypt(block.data(), 1);
-  EXPECT_EQ(block, hex("69c4e0d86a7b0430d8cdb78070b4c55a"));
+  EXPECT_EQ(block, hexBytes("69c4e0d86a7b0430d8cdb78070b4c55a"));
 
-  const Bytes spKey = hex("2b7e151628aed2a6abf7158809cf4f3c"), iv = hex("000102030405060708090a0b0c0d0e0f");
-  Bytes data = hex(
+  const Bytes spKey = hexBytes("2b7e151628aed2a6abf7158809cf4f3c"), iv = hexBytes("000102030405060708090a0b0c0d0e0f");
+  Bytes data = hexBytes(
       "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
       "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
   AesCbcEncryptor encryptor(spKey.data(), iv.data());
   encryptor.encrypt(data.data(), 1);  // the chain carries over to the second call
   encryptor.encrypt(data.data() + 16, 3);
-  EXPECT_EQ(data, hex("7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+  EXPECT_EQ(data, hexBytes("7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
                       "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"));
 }
 
 TEST(AesEncryptor, ModuleDecryptsWhatItEncrypts) {
-  const Bytes key = randomData(16, 1), iv = randomData(16, 2);
-  const Bytes plain = randomData(16 * 1000, 3);
+  const Bytes key = randomBytes(16, 1), iv = randomBytes(16, 2);
+  const Bytes plain = randomBytes(16 * 1000, 3);
   Bytes data = plain;
   AesCbcEncryptor(key.data(), iv.data()).encrypt(data.data(), data.size() / 16);
   ArchiveCipher cipher;
@@ -113,7 +99,7 @@ TEST(WriterEncryption, PasswordsTheModuleCannotTakeAreRefused) {
 TEST(WriterEncryption, EncryptedDataLayout) {
   WriterOptions options;
   options.password = "pw";
-  const Bytes a = randomData(33, 4), b = randomData(32, 5);
+  const Bytes a = randomBytes(33, 4), b = randomBytes(32, 5);
   const Bytes archive = writeOne(options, {memoryFile("a", a, someTime()), memoryFile("b", b, someTime()),
                                            memoryFolder("f", someTime())});
   const auto blocks = writertest::walkArchive(archive);
@@ -144,7 +130,7 @@ TEST(WriterEncryption, EncryptedHeadersLayout) {
     options.password = "pw";
     options.encryptHeaders = true;
     options.needVersion = version;
-    const Bytes data = randomData(100, 6);
+    const Bytes data = randomBytes(100, 6);
     const Bytes archive = writeOne(options, {memoryFile("name.txt", data, someTime())});
     ASSERT_GE(archive.size(), 21u);
     EXPECT_EQ(archive[9], 0x73);

@@ -176,7 +176,7 @@ WriterError ArchiveWriter::makeItems(std::vector<Item>& items) const {
       const std::optional<std::u16string> wide = utf8ToUtf16(comment_->text);
       if (!wide) return WriterError::usage("the comment is not valid UTF-8");
       for (char16_t u : *wide) put16(data, u);
-      item.header.attributes = 1;
+      item.header.attributes = kAttributeUnicodeComment;
     } else {
       data = bytesOf(comment_->text);
     }

@@ -32,7 +32,7 @@ bool statPath(const std::string& path, HostInfo& info) {
   info.folder = S_ISDIR(st.st_mode);
   info.regular = S_ISREG(st.st_mode);
   info.size = uint64_t(st.st_size);
-  info.writable = (st.st_mode & 0222) != 0;
+  info.writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 #ifdef _WIN32
   info.modified = storedTimeOf(st.st_mtime, 0);
   info.accessed = storedTimeOf(st.st_atime, 0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ArchiveListing.h"
+#include "archive/ArchiveFormat.h"
 
 namespace vokpack {
 namespace {
@@ -16,8 +17,8 @@ const char* hostName(uint8_t host) {
 
 // "stored", or the level of the LZ method: the data may hold PPM blocks as well.
 std::string methodName(uint8_t method) {
-  if (method == 0x30) return "stored";
-  if (method >= 0x31 && method <= 0x35) return "m" + std::to_string(method - 0x30);
+  if (method == kMethodStored) return "stored";
+  if (method > kMethodStored && method <= kBestMethod) return "m" + std::to_string(method - kMethodStored);
   char text[8];
   snprintf(text, sizeof text, "0x%02x", unsigned(method));
   return text;
@@ -40,13 +41,17 @@ std::string timeText(const TimeValue& t, char between, bool fraction = true) {
 // DOS attribute letters for entries made on Windows-like hosts; POSIX hosts keep mode bits.
 std::string attributeText(const ListedEntry& e) {
   char text[16];
-  if (e.hostSystem == 3) {
-    snprintf(text, sizeof text, "%06o", unsigned(e.attributes & 0xFFFF));
+  if (e.hostSystem == kHostUnix) {
+    snprintf(text, sizeof text, "%06o", unsigned(e.attributes & kUnixModeMask));
     return text;
   }
-  const char letters[] = "RHS?DA";
+  static const struct {
+    uint32_t bit;
+    char letter;
+  } kLetters[] = {{kAttributeArchive, 'A'}, {kAttributeFolder, 'D'}, {kAttributeSystem, 'S'},
+                  {kAttributeHidden, 'H'}, {kAttributeReadOnly, 'R'}};
   std::string out;
-  for (int bit : {5, 4, 2, 1, 0}) out += (e.attributes >> bit) & 1 ? letters[bit] : '.';
+  for (const auto& l : kLetters) out += e.attributes & l.bit ? l.letter : '.';
   return out;
 }
 
