@@ -30,16 +30,19 @@ void buildHelpText(char* out, size_t capacity) {
   }
 }
 
-// The script's own text takes the help text's place; a message already shown (an
-// unreadable archive) keeps the help text away.
+// The script's own text takes the help text's place. A message already shown (a damaged
+// header met while the comment was read) keeps both away: the start text would replace
+// it, and later lines would be glued onto the text.
 void showStartText(StartPresenter& presenter) {
   SfxSettingsData& settings = SfxSettings();
   if (settings.silentLevel == 0) {
     char help[(kTextHelpLast - kTextHelpFirst + 1) * 256 + 1];
     const char* text = nullptr;
-    if (settings.dialogText != nullptr) {
+    if (presenter.messagesShown()) {
+      text = nullptr;
+    } else if (settings.dialogText != nullptr) {
       text = settings.dialogText;
-    } else if (!presenter.messagesShown()) {
+    } else {
       buildHelpText(help, sizeof help);
       text = help;
     }

@@ -19,8 +19,10 @@
 #include "Encryption.h"
 #include "ReadbackCommands.h"
 #include "InstallerGlue.h"
+#include "ModuleElevation.h"
 #include "PasswordInput.h"
 #include "SourceTree.h"
+#include "TextsCompiler.h"
 #include "TimeStamps.h"
 #include "VolumeNaming.h"
 #include "VolumeTarget.h"
@@ -36,7 +38,7 @@ constexpr int kExitIo = 2;
 const char kHelp[] =
     "Usage:\n"
     "  vokpack create [options] -o OUT.vok PATH...\n"
-    "  vokpack sfx --sfx MODULE [--texts FILE] [options] -o SETUP PATH...\n"
+    "  vokpack sfx --sfx MODULE [--texts FILE] [--elevation user|admin] [options] -o SETUP PATH...\n"
     "  vokpack list|test|extract ... ARCHIVE   (see Reading archives below)\n"
     "\n"
     "Makes an archive (create) or an installer (sfx: the module, an optional block of\n"
@@ -47,7 +49,11 @@ const char kHelp[] =
     "Options:\n"
     "  -o, --output NAME        the archive or installer to write (required)\n"
     "      --sfx MODULE         the self-extracting module (sfx only)\n"
-    "      --texts FILE         replacement texts placed between module and archive (sfx only)\n"
+    "      --elevation LEVEL    Windows installers: user (the rights of whoever starts it,\n"
+    "                           vok-sfx.exe) or admin (asks for administrator rights,\n"
+    "                           vok-sfx-admin.exe, taken from beside --sfx's module)\n"
+    "      --texts FILE         translated texts placed between module and archive (sfx\n"
+    "                           only); the file format is described in the README\n"
     "  -m, --method N           0 stores file data (default); 1 (fastest) to 5 (best)\n"
     "                           compress it\n"
     "      --ppm=WHEN           PPM blocks for text-like data: auto (at method 5, the\n"
@@ -111,6 +117,7 @@ struct Settings {
   std::string output;
   std::optional<std::string> module;
   std::optional<std::string> texts;
+  std::optional<Elevation> elevation;
   std::optional<std::string> comment;
   bool commentUnicode = false;
   bool quiet = false;
@@ -161,7 +168,8 @@ WriterError readFile(const std::string& name, Bytes& out) {
 
 enum LongOnly { kSfx = 256, kTexts, kSolid, kVolumeSize, kNewNaming, kOldNaming, kUnicode, kTimes, kComment,
                 kCommentUnicode, kExclude, kPassword, kPasswordFile, kPasswordEnv, kAskPassword,
-                kEncryptHeaders, kEncryptComment, kFormatVersion, kPpm, kPpmOrder, kPpmMemory, kFilter, kSaltSeed };
+                kEncryptHeaders, kEncryptComment, kFormatVersion, kPpm, kPpmOrder, kPpmMemory, kFilter, kSaltSeed,
+                kElevation };
 
 int parse(int argc, char** argv, Settings& s) {
   if (argc < 2) return usageError("no command given");
@@ -174,6 +182,7 @@ int parse(int argc, char** argv, Settings& s) {
   static const option kOptions[] = {
       {"output", required_argument, nullptr, 'o'},     {"sfx", required_argument, nullptr, kSfx},
       {"texts", required_argument, nullptr, kTexts},   {"solid", no_argument, nullptr, kSolid},
+      {"elevation", required_argument, nullptr, kElevation},
       {"volume-size", required_argument, nullptr, kVolumeSize},
       {"new-naming", no_argument, nullptr, kNewNaming}, {"old-naming", no_argument, nullptr, kOldNaming},
       {"unicode", required_argument, nullptr, kUnicode}, {"times", required_argument, nullptr, kTimes},
@@ -206,6 +215,10 @@ int parse(int argc, char** argv, Settings& s) {
       case 'h': printHelp(); exit(kExitOk);
       case kSfx: s.module = arg; break;
       case kTexts: s.texts = arg; break;
+      case kElevation:
+        if (arg != "user" && arg != "admin") return usageError("--elevation takes user or admin, not " + arg);
+        s.elevation = arg == "admin" ? Elevation::kAdmin : Elevation::kUser;
+        break;
       case kSolid: s.writer.solid = true; break;
       case kVolumeSize:
         if (!parseSize(optarg, s.writer.volumeSize)) return usageError("bad volume size: " + arg);
@@ -284,7 +297,8 @@ int parse(int argc, char** argv, Settings& s) {
   if (s.output.empty()) return usageError("no output given (-o NAME)");
   if (s.paths.empty()) return usageError("nothing to add: give files or folders");
   if (s.command == "sfx" && !s.module) return usageError("sfx needs --sfx MODULE");
-  if (s.command == "create" && (s.module || s.texts)) return usageError("--sfx and --texts belong to the sfx command");
+  if (s.command == "create" && (s.module || s.texts || s.elevation))
+    return usageError("--sfx, --texts and --elevation belong to the sfx command");
   if (s.commentUnicode && !s.comment) return usageError("--comment-unicode needs --comment FILE");
   if (s.writer.encryptComment && !s.comment) return usageError("--encrypt-comment needs --comment FILE");
   if ((s.writer.encryptHeaders || s.writer.encryptComment) && s.passwordFrom == PasswordFrom::kNone)
@@ -338,14 +352,32 @@ void dropOutputs(const std::vector<std::string>& outputs, std::vector<Entry>& en
   entries = std::move(kept);
 }
 
+// A translator's file becomes the override block; a file that already is one (it starts
+// with the marker) is taken as it is. Values are converted to the code page the file
+// names when the module is the Windows one (it starts with "MZ").
+WriterError translatedTexts(const Bytes& module, Bytes& texts) {
+  static const char kMarker[] = "***messages**";
+  if (texts.size() >= 13 && std::equal(kMarker, kMarker + 13, texts.begin())) return {};
+  TextsRequest request;
+  request.source.assign(texts.begin(), texts.end());
+  request.forWindows = module.size() >= 2 && module[0] == 'M' && module[1] == 'Z';
+  WriterError e = compileTexts(request, texts);
+  for (const std::string& w : request.warnings) fprintf(stderr, "vokpack: warning: %s\n", w.c_str());
+  return e;
+}
+
 int run(Settings& s) {
   if (s.module) {
     Bytes module;
+    if (s.elevation) s.module = moduleForElevation(*s.module, *s.elevation);
     if (WriterError e = readFile(*s.module, module)) return report(e);
+    if (s.elevation)
+      if (WriterError e = checkElevation(module, *s.elevation)) return report(e);
     std::optional<Bytes> texts;
     if (s.texts) {
       texts.emplace();
       if (WriterError e = readFile(*s.texts, *texts)) return report(e);
+      if (WriterError e = translatedTexts(module, *texts)) return report(e);
     }
     if (WriterError e = installerPrefix(module, texts, s.writer.prefix)) return report(e);
   }

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "ui/HtmlToPlainText.h"
 #include "ui/Text.h"
+#include "ui/TextOverrides.h"
 #include "ui/console/ConsoleBreak.h"
 
 namespace {
@@ -75,7 +76,8 @@ bool ConsoleStart::askLicense(StartSteps& steps) {
   const char* license = steps.loadLicense(host);
   if (license == nullptr) return true;
   char* shown = DisplayTextOf(license);
-  ui_.showText(host.title()[0] != 0 ? host.title() : "License");
+  char title[kNameSize];
+  ui_.showText(host.title()[0] != 0 ? host.title() : DialogText("LICENSEDLG", "License", title, sizeof title));
   if (shown != nullptr) ui_.showText(shown);
   free(shown);
   return ui_.confirm("Do you accept the license?", "accept", "decline");

@@ -40,6 +40,7 @@ class ScriptedStart final : public StartPresenter, public ScriptHost {
   std::deque<bool> yesNoAnswers;
   bool starts = true;
   std::string destination;
+  bool messagesAlreadyShown = false;  // an error line was written while the comment was read
   Steps steps;
 
   void present(StartSteps& sequence) override {
@@ -54,7 +55,7 @@ class ScriptedStart final : public StartPresenter, public ScriptHost {
   }
 
   ScriptHost& startHost() override { return *this; }
-  bool messagesShown() override { return false; }
+  bool messagesShown() override { return messagesAlreadyShown; }
   void showStartText(const char* text) override {
     if (text == nullptr)
       steps.push_back("text none");
@@ -257,5 +258,24 @@ INSTANTIATE_TEST_SUITE_P(Runs, StartSequenceTest, ::testing::ValuesIn(kCases),
                              if (isalnum(static_cast<unsigned char>(*p))) name += *p;
                            return name;
                          });
+
+// An error shown while the comment was read stays: neither the script's text nor the
+// help text takes the message window's place.
+TEST(StartSequenceMessages, AnErrorShownBeforeTheTextIsNotReplaced) {
+  resetRun();
+  FolderGuard back;
+  TempFolder dir;
+  ScriptedUi ui;
+  const std::string archive = writeInstaller(dir, "Title=Demo\r\nText=Welcome\r\n");
+  snprintf(Process().moduleFileName, kNameSize, "%s", archive.c_str());
+  ScriptedStart start;
+  start.messagesAlreadyShown = true;
+  start.starts = false;
+  StartSequence sequence;
+  start.present(sequence);
+  EXPECT_EQ(start.steps, (Steps{"title Demo", "text none", "licence none", "lock", "await user", "cancel closes"}));
+  EXPECT_EQ(SfxSettings().dialogText, nullptr);  // released all the same
+  resetRun();
+}
 
 }  // namespace
