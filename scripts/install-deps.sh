@@ -40,4 +40,11 @@ if [ ${#need[@]} -gt 0 ]; then
   rm -f "$here/../build/i686-probe"  # what was installed may change the answer
 fi
 
+# The dialog tests show translated installers under Wine, which takes the Windows code
+# page of a program from its Unix locale: these locales must exist.
+for loc in de_DE he_IL ja_JP; do
+  locale -a 2>/dev/null | grep -qix "$loc.utf-\?8" || $SUDO localedef -i "$loc" -f UTF-8 "$loc.UTF-8" ||
+    echo "could not make the locale $loc.UTF-8"
+done
+
 bash "$here/probe-i686.sh"
