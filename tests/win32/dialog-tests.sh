@@ -435,7 +435,7 @@ texts_cases() {
     drive wait Terms
     shot "$code-licence"
     drive wait Terms click 1
-    drive wait "$start" get 1 exstyle geometry 0 geometry 1 geometry 105
+    drive wait "$start" get 1 exstyle geometry 0 geometry 1 geometry 102 geometry 104
     shot "$code-start"
     drive wait "$start" set 101 "$(winpath "$work/run/dest")" click 1
     drive wait "$password"
@@ -447,7 +447,10 @@ texts_cases() {
     finish_module 0
     unset VOK_WINE_LOCALE
     # The driver read the texts in the module's code page.
-    check_text 1 "^$(printf '%s' "$install" | iconv -f UTF-8 -t "CP$(case $code in de) echo 1252 ;; he) echo 1255 ;; ja) echo 932 ;; esac)")\$"
+    local cp
+    case $code in de) cp=1252 ;; he) cp=1255 ;; ja) cp=932 ;; esac
+    [ "$(value_of "$work/driver" 1)" == "$(printf '%s' "$install" | iconv -f UTF-8 -t "CP$cp")" ] ||
+      fail "the Install button does not read $install in code page $cp"
     local mirrored=$(( 0x$(value_of "$work/driver" exstyle) & 0x400000 ))
     if [ "$code" = he ]; then
       [ "$mirrored" != 0 ] || fail "the Hebrew start dialog is not mirrored"
@@ -459,19 +462,20 @@ texts_cases() {
   done
 
   # The same German installer with its start dialog widened by a fifth: the dialog and
-  # every control's width and horizontal place grow alike, heights and rows stay.
+  # every control's width and horizontal place grow alike, heights and rows stay. (The side
+  # picture is left out: a bitmap control takes the size of its bitmap when it gets it.)
   { cat "$root/examples/texts/de.texts"; printf '\n[STARTDLG]\nscale = 120*100\n'; } >"$work/wide.texts"
   "$vokpack" sfx -q --sfx "$probe" --texts "$work/wide.texts" -o "$work/wide-setup.exe" "$work/payload/." ||
     { fail "vokpack wide"; return; }
   export VOK_WINE_LOCALE=de_DE.UTF-8
   begin_module scaled-start "$work/wide-setup.exe"
-  drive wait "Ombrix – selbstentpackendes Archiv" geometry 0 geometry 1 geometry 105
+  drive wait "Ombrix – selbstentpackendes Archiv" geometry 0 geometry 1 geometry 102 geometry 104
   shot de-start-scaled
   drive wait "Ombrix – selbstentpackendes Archiv" click 2
   finish_module 255
   unset VOK_WINE_LOCALE
   local id x y w h x0 y0 w0 h0
-  for id in 0 1 105; do
+  for id in 0 1 102 104; do
     read -r x y w h <<<"$(geometry_of $id)"
     read -r x0 y0 w0 h0 <<<"$(value_of "$work/driver-de" "geometry.$id" | tr ',' ' ')"
     [ -n "$w0" ] && [ -n "$w" ] || { fail "no geometry of $id"; continue; }
