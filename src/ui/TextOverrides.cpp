@@ -42,7 +42,7 @@ bool isSignatureAt(const uint8_t* p) {
 
 // Offset of the block's marker, or -1 when there is none in front of the archive.
 int64_t findBlock(DiskFile& file) {
-  static uint8_t piece[kSearchPiece];
+  uint8_t piece[kSearchPiece];
   int64_t start = 0;
   for (int n = 0; n < kSearchPieces; n++) {
     if (!file.trySeek(start, plat::kSeekBegin)) return -1;

@@ -432,16 +432,16 @@ texts_cases() {
     begin_module "$code" "$work/$code-setup.exe"
     mkdir -p "$work/run/dest"
     printf 'old\n' >"$work/run/dest/readme.txt"
-    drive wait Terms
+    drive wait Terms sleep 700
     shot "$code-licence"
     drive wait Terms click 1
-    drive wait "$start" get 1 exstyle geometry 0 geometry 1 geometry 102 geometry 104
+    drive wait "$start" get 1 exstyle geometry 0 geometry 1 geometry 102 geometry 104 sleep 700
     shot "$code-start"
     drive wait "$start" set 101 "$(winpath "$work/run/dest")" click 1
-    drive wait "$password"
+    drive wait "$password" sleep 700
     shot "$code-password"
     drive wait "$password" set 101 secret click 1
-    drive wait "$replace"
+    drive wait "$replace" sleep 700
     shot "$code-replace"
     drive wait "$replace" click 108
     finish_module 0
