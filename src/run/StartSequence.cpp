@@ -104,11 +104,12 @@ const char* StartSequence::loadLicense(ScriptHost& licenseDialog) {
 
 void StartSequence::install(StartPresenter& presenter, const char* destination) {
   presenter.beginInstall();
-  const bool entered = RunInstall(destination, &presenter.startHost());
+  const InstallFolder folder = RunInstall(destination, &presenter.startHost());
   presenter.endInstall();
-  if (!entered) {
+  if (folder != InstallFolder::kInstalled) {
     char text[kNameSize + 300];
-    snprintf(text, sizeof text, "\"%s\"\n%s", destination, LoadText(kTextFolderNotAccessible));
+    snprintf(text, sizeof text, "\"%s\"\n%s", destination,
+             LoadText(folder == InstallFolder::kNotWritable ? kTextFolderNotWritable : kTextFolderNotAccessible));
     presenter.reportInaccessibleFolder(text);
     return;
   }

@@ -201,6 +201,10 @@ const Case kCases[] = {
     {"destination cannot be entered", "", true, true, true, "setup.vok/dest", false,
      {"text help", "lock", "await user", "begin install", "end install", "inaccessible"},
      ExitWarning, kRunActive, false},
+    // A folder that can be entered but not written, for every user root included.
+    {"destination cannot be written", "", true, true, true, "/proc/self", false,
+     {"text help", "lock", "await user", "begin install", "end install", "unwritable"},
+     ExitWarning, kRunActive, false},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -230,7 +234,14 @@ TEST_P(StartSequenceTest, PresentsTheStepsInOrderAndEndsWithTheirExitCode) {
   start.acceptsLicense = c.acceptsLicense;
   start.yesNoAnswers.push_back(c.yesToQuestions);
   start.starts = c.starts;
-  start.destination = dir.name(c.destination);
+  if (c.destination[0] == '/') {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a folder that cannot be written, /proc/self on Linux";
+#endif
+    start.destination = c.destination;
+  } else {
+    start.destination = dir.name(c.destination);
+  }
   if (c.folderInTheWay) std::filesystem::create_directories(dir.name("dest/readme.txt"));
   StartSequence sequence;
   start.present(sequence);
@@ -240,6 +251,8 @@ TEST_P(StartSequenceTest, PresentsTheStepsInOrderAndEndsWithTheirExitCode) {
   Steps expected = c.steps;
   if (expected.back() == "inaccessible")
     expected.back() += " \"" + start.destination + "\"\nfolder is not accessible";
+  if (expected.back() == "unwritable")
+    expected.back() = "inaccessible \"" + start.destination + "\"\nfolder is not writable";
   if (expected.back() == "summary")
     expected.back() += " Some files could not be created.\nPlease close all applications, reboot Windows and restart this installation";
   EXPECT_EQ(start.steps, expected);
