@@ -11,7 +11,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 
 for p in g++ cmake ninja-build make googletest libgtest-dev libbenchmark-dev zlib1g-dev liblzma-dev \
          g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 xvfb xauth x11-apps imagemagick \
-         gzip xz-utils python3 python3-pytest clang; do
+         gzip xz-utils python3 python3-pytest clang osslsigncode openssl fonts-wqy-microhei culmus; do
   have_pkg "$p" || need+=("$p")
 done
 
@@ -39,5 +39,12 @@ if [ ${#need[@]} -gt 0 ]; then
   fi
   rm -f "$here/../build/i686-probe"  # what was installed may change the answer
 fi
+
+# The dialog tests show translated installers under Wine, which takes the Windows code
+# page of a program from its Unix locale: these locales must exist.
+for loc in de_DE he_IL ja_JP; do
+  locale -a 2>/dev/null | grep -qix "$loc.utf-\?8" || $SUDO localedef -i "$loc" -f UTF-8 "$loc.UTF-8" ||
+    echo "could not make the locale $loc.UTF-8"
+done
 
 bash "$here/probe-i686.sh"

@@ -15,8 +15,9 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,ieframe=};winemenubuilder.exe=d"
 # Wine turns Windows names into Unix names through the Unix locale: without a UTF-8 one,
 # names outside ASCII cannot be made. C.UTF-8 is on every Debian machine; the caller's
-# locale must not change what the tests see (dates, numbers, names).
-export LC_ALL=C.UTF-8
+# locale must not change what the tests see (dates, numbers, names). A test that shows a
+# translated installer names the locale (and so the Windows code page) in VOK_WINE_LOCALE.
+export LC_ALL=${VOK_WINE_LOCALE:-C.UTF-8}
 unset LANGUAGE
 
 # Replaces the prefix's links to the user's folders (find does not follow them) by empty

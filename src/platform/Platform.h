@@ -114,6 +114,9 @@ bool ansiToWide(const char* src, wchar16* dest, size_t destUnits);
 // Locale-aware, case-insensitive comparison of whole texts, or of their first n
 // characters when n >= 0. True when equal.
 bool sameTextNoCase(const char* a, const char* b, int n = -1);
+// The program's own string resource id (at most outSize - 1 bytes), its length; -1 when
+// the program carries no string table for that id (POSIX, a test program).
+int loadStringResource(int id, char* out, int outSize);
 
 // ---- Process and environment -----------------------------------------------------------
 

@@ -30,9 +30,10 @@ ArchiveComment& Comment();
 
 // The install step: create the destination with its parents, make it current, remember
 // it, run the presetup and delete phases, extract, run the shortcut phase. host is the
-// start window as the script sees it, or null. False when the folder could not be made
-// current (exit code 1 recorded; nothing else done).
-bool RunInstall(const char* destination, ScriptHost* host);
+// start window as the script sees it, or null. When the folder could not be made current,
+// or nothing can be written in it, exit code 1 is recorded and nothing else is done.
+enum class InstallFolder { kInstalled, kNotAccessible, kNotWritable };
+InstallFolder RunInstall(const char* destination, ScriptHost* host);
 
 // The whole run, from the command line to the exit code; never returns.
 [[noreturn]] void RunModule();

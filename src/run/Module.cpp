@@ -103,11 +103,27 @@ void RunExtraction(const char* archiveName) {
   extractor.Run(options);
 }
 
-bool RunInstall(const char* destination, ScriptHost* host) {
+// Whether something can be made in the current folder, tried before anything runs: a
+// folder the user may enter but not write (Program Files for an installer that runs with
+// the user's rights) would otherwise end in one error per file.
+namespace {
+bool canWriteHere() {
+  char probe[kNameSize];
+  if (!plat::createPrivateFolder(".", "vok", probe, sizeof probe)) return false;
+  plat::removeTree(probe);
+  return true;
+}
+}  // namespace
+
+InstallFolder RunInstall(const char* destination, ScriptHost* host) {
   makeParents(destination, nullptr, false);
   if (!plat::setCurrentDirectory(destination)) {
     SetCode(ExitWarning);
-    return false;
+    return InstallFolder::kNotAccessible;
+  }
+  if (!canWriteHere()) {
+    SetCode(ExitWarning);
+    return InstallFolder::kNotWritable;
   }
   SaveDestination(destination);
   const char* script = Comment().text;
@@ -115,5 +131,5 @@ bool RunInstall(const char* destination, ScriptHost* host) {
   RunScript(host, script, PhaseDelete);
   RunExtraction(Process().moduleFileName);
   RunScript(host, script, PhaseShortcuts);
-  return true;
+  return InstallFolder::kInstalled;
 }

@@ -30,19 +30,20 @@ void buildHelpText(char* out, size_t capacity) {
   }
 }
 
-// The script's own text takes the help text's place; a message already shown (an
-// unreadable archive) keeps the help text away.
+// The script's own text takes the help text's place. A message already shown (a damaged
+// header met while the comment was read) keeps both away: the start text would replace
+// it, and later lines would be glued onto the text.
 void showStartText(StartPresenter& presenter) {
   SfxSettingsData& settings = SfxSettings();
   if (settings.silentLevel == 0) {
     char help[(kTextHelpLast - kTextHelpFirst + 1) * 256 + 1];
-    if (settings.dialogText != nullptr) {
+    if (presenter.messagesShown()) {
+      presenter.showStartText(nullptr);
+    } else if (settings.dialogText != nullptr) {
       presenter.showStartText(settings.dialogText);
-    } else if (!presenter.messagesShown()) {
+    } else {
       buildHelpText(help, sizeof help);
       presenter.showHelpText(help);
-    } else {
-      presenter.showStartText(nullptr);
     }
   }
   free(settings.dialogText);
@@ -101,11 +102,12 @@ const char* StartSequence::loadLicense(ScriptHost& licenseDialog) {
 
 void StartSequence::install(StartPresenter& presenter, const char* destination) {
   presenter.beginInstall();
-  const bool entered = RunInstall(destination, &presenter.startHost());
+  const InstallFolder folder = RunInstall(destination, &presenter.startHost());
   presenter.endInstall();
-  if (!entered) {
+  if (folder != InstallFolder::kInstalled) {
     char text[kNameSize + 300];
-    snprintf(text, sizeof text, "\"%s\"\n%s", destination, LoadText(kTextFolderNotAccessible));
+    snprintf(text, sizeof text, "\"%s\"\n%s", destination,
+             LoadText(folder == InstallFolder::kNotWritable ? kTextFolderNotWritable : kTextFolderNotAccessible));
     presenter.reportInaccessibleFolder(text);
     return;
   }

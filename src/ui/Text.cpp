@@ -1,4 +1,5 @@
-// LoadText over the built-in string table, and the message window's entry points.
+// LoadText: the program's string table (the module's resources, or the built-in copy on
+// systems without them) with the text overrides applied; the message window's entry points.
 #include "ui/Text.h"
 
 #include <stdarg.h>
@@ -6,7 +7,9 @@
 #include <string.h>
 
 #include "base/RunState.h"
+#include "platform/Platform.h"
 #include "ui/MessageLog.h"
+#include "ui/TextOverrides.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -47,7 +50,13 @@ const char* LoadText(TextId id) {
   static int next = 0;
   next = (next + 1) % kTextBuffers;
   char* out = buffers[next];
-  snprintf(out, kTextBufferSize, "%s", BuiltinText(id));
+  out[0] = 0;
+  if (plat::loadStringResource(id, out, kTextBufferSize) < 0)
+    snprintf(out, kTextBufferSize, "%s", BuiltinText(id));
+  // Most texts are formats: a translation that would take other arguments is not used.
+  char translated[kTextBufferSize];
+  TranslateText(out, translated, sizeof translated, nullptr, kKindString);
+  if (SameConversions(out, translated)) memcpy(out, translated, sizeof translated);
   return out;
 }
 

@@ -16,7 +16,8 @@ enum TextId : int {
 // The English text of an id from the built-in table, or "" when the table lacks it.
 const char* BuiltinText(TextId id);
 
-// The text of an id from the built-in table, at most 255 characters. The result lives in one of eight buffers used in turn, so it stays valid
+// The text of an id from the program's string table with its override applied, at most
+// 255 characters. The result lives in one of eight buffers used in turn, so it stays valid
 // for the next seven calls only.
 const char* LoadText(TextId id);
 

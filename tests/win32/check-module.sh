@@ -2,7 +2,8 @@
 # Static checks of the built Windows module, read from its PE headers with the cross
 # objdump; the module itself is never run (the i686 build cannot run on the build host).
 #   check-module.sh <check> <module.exe> <objdump> [argument]
-# checks: machine <i386|x86-64>, subsystem, hardening, imports, size <max bytes or 0>
+# checks: machine <i386|x86-64>, subsystem, hardening, imports, size <max bytes or 0>,
+#         manifest <asInvoker|requireAdministrator> (needs the cross windres beside objdump)
 set -euo pipefail
 
 check=$1
@@ -84,6 +85,20 @@ case "$check" in
     if [ "${argument:-0}" -gt 0 ] && [ "$bytes" -gt "$argument" ]; then
       fail "the module is $bytes bytes, above the limit of $argument"
     fi
+    ;;
+
+  manifest)
+    # The resource compiler lists the module's resources; the manifest is resource 1 of
+    # type 24 (RT_MANIFEST). Its text is stored as it is, so its parts are found in the file.
+    windres=${objdump%objdump}windres
+    rc=$("$windres" -i "$module" -O rc 2>/dev/null) || fail "$windres cannot read the resources"
+    echo "$rc" | grep -Eq '^1 (24|MANIFEST)\b' || fail "no manifest resource (1, type 24)"
+    for part in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' '<dpiAware' \
+                '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' \
+                "<requestedExecutionLevel level=\"$argument\""; do
+      grep -qaF "$part" "$module" || fail "the manifest lacks: $part"
+      echo "manifest: $part"
+    done
     ;;
 
   *) fail "unknown check '$check'" ;;

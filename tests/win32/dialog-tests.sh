@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dialog tests of the Windows front end, one prompt kind per run:
 #   dialog-tests.sh replace|volume|password|retry PROBE DRIVER SCREENSHOT_DIR
-#   dialog-tests.sh start|script|html MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
+#   dialog-tests.sh start|script|html|texts MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
 # Each prompt case starts vok-dialog-probe (the prompt through the real front end),
 # answers it with vok-driver as a user would, and checks what the logic received. The
 # start cases run the module itself, bare (no archive) and as an installer made by the
@@ -464,9 +464,92 @@ html_cases() {
        "start text by $(value_of "$work/driver" view103)"
 }
 
+# near A B: the two numbers differ by at most 3 (pixels lost to the truncating divisions).
+near() { [ $(( $1 > $2 ? $1 - $2 : $2 - $1 )) -le 3 ]; }
+
+# geometry_of ID: "x y w h" of a control as the driver printed it.
+geometry_of() { value_of "$work/driver" "geometry.$1" | tr ',' ' '; }
+
+# Translated installers: the licence, start, password and replace dialogs in German, Hebrew
+# (mirrored) and Japanese, each run in its language's locale so that Wine gives the module
+# the Windows code page of the translation; then a start dialog widened by a scale entry.
+texts_cases() {
+  if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
+    fail "no native vokpack at '$vokpack': build the linux preset first"
+    return
+  fi
+  mkdir -p "$work/payload"
+  printf 'first\n' >"$work/payload/readme.txt"
+  printf 'License=Terms\r\n{\r\nYou agree to everything.\r\n}\r\n' >"$work/texts.script"
+  local row code loc start password replace install
+  for row in "de|de_DE|Ombrix – selbstentpackendes Archiv|Kennwort eingeben|Ersetzen bestätigen|Installieren" \
+             "he|he_IL|ארכיון Ombrix בחילוץ עצמי|הזנת סיסמה|אישור החלפת קובץ|התקנה" \
+             "ja|ja_JP|Ombrix 自己展開アーカイブ|パスワードの入力|ファイルの上書きの確認|インストール"; do
+    IFS='|' read -r code loc start password replace install <<<"$row"
+    "$vokpack" sfx -q --sfx "$probe" --texts "$root/examples/texts/$code.texts" --comment "$work/texts.script" \
+      --password secret -o "$work/$code-setup.exe" "$work/payload/." || { fail "vokpack $code"; continue; }
+    export VOK_WINE_LOCALE=$loc.UTF-8
+    begin_module "$code" "$work/$code-setup.exe"
+    mkdir -p "$work/run/dest"
+    printf 'old\n' >"$work/run/dest/readme.txt"
+    drive wait Terms sleep 700
+    shot "$code-licence"
+    drive wait Terms click 1
+    drive wait "$start" get 1 exstyle geometry 0 geometry 1 geometry 102 geometry 104 sleep 700
+    shot "$code-start"
+    drive wait "$start" set 101 "$(winpath "$work/run/dest")" click 1
+    drive wait "$password" sleep 700
+    shot "$code-password"
+    drive wait "$password" set 101 secret click 1
+    drive wait "$replace" sleep 700
+    shot "$code-replace"
+    drive wait "$replace" click 108
+    finish_module 0
+    unset VOK_WINE_LOCALE
+    # The driver read the texts in the module's code page.
+    local cp
+    case $code in de) cp=1252 ;; he) cp=1255 ;; ja) cp=932 ;; esac
+    [ "$(value_of "$work/driver" 1)" == "$(printf '%s' "$install" | iconv -f UTF-8 -t "CP$cp")" ] ||
+      fail "the Install button does not read $install in code page $cp"
+    local mirrored=$(( 0x$(value_of "$work/driver" exstyle) & 0x400000 ))
+    if [ "$code" = he ]; then
+      [ "$mirrored" != 0 ] || fail "the Hebrew start dialog is not mirrored"
+    else
+      [ "$mirrored" = 0 ] || fail "the $code start dialog is mirrored"
+    fi
+    cmp -s "$work/payload/readme.txt" "$work/run/dest/readme.txt" || fail "readme.txt not replaced"
+    [ "$code" = de ] && cp "$work/driver" "$work/driver-de"
+  done
+
+  # The same German installer with its start dialog widened by a fifth: the dialog and
+  # every control's width and horizontal place grow alike, heights and rows stay. (The side
+  # picture is left out: a bitmap control takes the size of its bitmap when it gets it.)
+  { cat "$root/examples/texts/de.texts"; printf '\n[STARTDLG]\nscale = 120*100\n'; } >"$work/wide.texts"
+  "$vokpack" sfx -q --sfx "$probe" --texts "$work/wide.texts" -o "$work/wide-setup.exe" "$work/payload/." ||
+    { fail "vokpack wide"; return; }
+  export VOK_WINE_LOCALE=de_DE.UTF-8
+  begin_module scaled-start "$work/wide-setup.exe"
+  drive wait "Ombrix – selbstentpackendes Archiv" geometry 0 geometry 1 geometry 102 geometry 104
+  shot de-start-scaled
+  drive wait "Ombrix – selbstentpackendes Archiv" click 2
+  finish_module 255
+  unset VOK_WINE_LOCALE
+  local id x y w h x0 y0 w0 h0
+  for id in 0 1 102 104; do
+    read -r x y w h <<<"$(geometry_of $id)"
+    read -r x0 y0 w0 h0 <<<"$(value_of "$work/driver-de" "geometry.$id" | tr ',' ' ')"
+    [ -n "$w0" ] && [ -n "$w" ] || { fail "no geometry of $id"; continue; }
+    near "$w" $(( w0 * 120 / 100 )) || fail "width of $id is $w, expected about $(( w0 * 120 / 100 )) (from $w0)"
+    near "$x" $(( x0 * 120 / 100 )) || fail "x of $id is $x, expected about $(( x0 * 120 / 100 )) (from $x0)"
+    near "$h" "$h0" || fail "height of $id is $h, expected about $h0"
+    near "$y" "$y0" || fail "y of $id is $y, expected about $y0"
+  done
+}
+
 case "$kind" in
   start) start_cases ;;
   html) html_cases ;;
+  texts) texts_cases ;;
   script) script_cases ;;
   replace) replace_cases ;;
   volume) volume_cases ;;

@@ -63,4 +63,11 @@ if(TARGET vok-sfx)
             ${VOK_NATIVE_VOKPACK})
   set_tests_properties(dialogs.html PROPERTIES LABELS "win32;dialogs"
     RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
+  add_test(NAME dialogs.texts
+    COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+            bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh texts
+            $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
+            ${VOK_NATIVE_VOKPACK})
+  set_tests_properties(dialogs.texts PROPERTIES LABELS "win32;dialogs"
+    RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
 endif()

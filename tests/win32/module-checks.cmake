@@ -25,6 +25,28 @@ endif()
 
 set(vok_check ${CMAKE_CURRENT_LIST_DIR}/check-module.sh)
 set(vok_module $<TARGET_FILE:vok-sfx>)
+# Both variants carry their manifest and keep within the size limit.
+foreach(variant "vok-sfx|asInvoker|" "vok-sfx-admin|requireAdministrator|.admin")
+  string(REPLACE "|" ";" parts "${variant}")
+  list(GET parts 0 target)
+  list(GET parts 1 level)
+  list(LENGTH parts n)
+  set(suffix "")
+  if(n GREATER 2)
+    list(GET parts 2 suffix)
+  endif()
+  if(NOT TARGET ${target})
+    continue()
+  endif()
+  add_test(NAME module.manifest${suffix}
+           COMMAND bash ${vok_check} manifest $<TARGET_FILE:${target}> ${VOK_OBJDUMP} ${level})
+  set_tests_properties(module.manifest${suffix} PROPERTIES LABELS "win32;module")
+  if(target STREQUAL "vok-sfx-admin")
+    add_test(NAME module.size.admin
+             COMMAND bash ${vok_check} size $<TARGET_FILE:${target}> ${VOK_OBJDUMP} ${vok_size_limit})
+    set_tests_properties(module.size.admin PROPERTIES LABELS "win32;module")
+  endif()
+endforeach()
 set(vok_checks
     "machine|${vok_machine}"
     "subsystem|"

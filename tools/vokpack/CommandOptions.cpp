@@ -23,7 +23,7 @@ constexpr int kLongOnlyBase = 256;
 const char kHelpIntro[] =
     "Usage:\n"
     "  vokpack create [options] -o OUT.vok PATH...\n"
-    "  vokpack sfx --sfx MODULE [--texts FILE] [options] -o SETUP PATH...\n"
+    "  vokpack sfx --sfx MODULE [--texts FILE] [--elevation user|admin] [options] -o SETUP PATH...\n"
     "  vokpack list|test|extract ... ARCHIVE   (see Reading archives below)\n"
     "\n"
     "Makes an archive (create) or an installer (sfx: the module, an optional block of\n"
@@ -72,6 +72,13 @@ std::string choosePassword(Settings& s, PasswordFrom from, const char* value) {
 std::string setOutput(Settings& s, char* v) { s.output = v; return {}; }
 std::string setModule(Settings& s, char* v) { s.module = v; return {}; }
 std::string setTexts(Settings& s, char* v) { s.texts = v; return {}; }
+
+std::string setElevation(Settings& s, char* v) {
+  const std::string arg = v;
+  if (arg != "user" && arg != "admin") return "--elevation takes user or admin, not " + arg;
+  s.elevation = arg == "admin" ? Elevation::kAdmin : Elevation::kUser;
+  return {};
+}
 std::string setSolid(Settings& s, char*) { s.writer.solid = true; return {}; }
 std::string setNewNaming(Settings& s, char*) { s.writer.newNaming = true; return {}; }
 std::string setOldNaming(Settings& s, char*) { s.writer.newNaming = false; return {}; }
@@ -245,7 +252,15 @@ void printOptionHelp(const OptionSpec& o) {
 const OptionSpec kOptionSpecs[] = {
     {"output", 'o', " NAME", "the archive or installer to write (required)", setOutput, "Options:"},
     {"sfx", 0, " MODULE", "the self-extracting module (sfx only)", setModule, nullptr},
-    {"texts", 0, " FILE", "replacement texts placed between module and archive (sfx only)", setTexts, nullptr},
+    {"elevation", 0, " LEVEL",
+     "Windows installers: user (the rights of whoever starts it,\n"
+     "vok-sfx.exe) or admin (asks for administrator rights,\n"
+     "vok-sfx-admin.exe, taken from beside --sfx's module)",
+     setElevation, nullptr},
+    {"texts", 0, " FILE",
+     "translated texts placed between module and archive (sfx\n"
+     "only); the file format is described in the README",
+     setTexts, nullptr},
     {"method", 'm', " N", "0 stores file data (default); 1 (fastest) to 5 (best)\ncompress it", setMethod, nullptr},
     {"ppm", 0, "=WHEN",
      "PPM blocks for text-like data: auto (at method 5, the\n"
@@ -347,7 +362,8 @@ std::string validate(const Settings& s) {
   if (s.output.empty()) return "no output given (-o NAME)";
   if (s.paths.empty()) return "nothing to add: give files or folders";
   if (s.command == "sfx" && !s.module) return "sfx needs --sfx MODULE";
-  if (s.command == "create" && (s.module || s.texts)) return "--sfx and --texts belong to the sfx command";
+  if (s.command == "create" && (s.module || s.texts || s.elevation))
+    return "--sfx, --texts and --elevation belong to the sfx command";
   if (s.commentUnicode && !s.comment) return "--comment-unicode needs --comment FILE";
   if (s.writer.encryptComment && !s.comment) return "--encrypt-comment needs --comment FILE";
   return {};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "ModuleElevation.h"
 #include "SourceTree.h"
 
 namespace vokpack {
@@ -24,6 +25,7 @@ struct Settings {
   std::string output;
   std::optional<std::string> module;
   std::optional<std::string> texts;
+  std::optional<Elevation> elevation;  // which module variant: the one given, or its admin twin
   std::optional<std::string> comment;
   bool commentUnicode = false;
   bool quiet = false;

@@ -14,8 +14,10 @@
 
 #include "Encryption.h"
 #include "InstallerGlue.h"
+#include "ModuleElevation.h"
 #include "PasswordInput.h"
 #include "ProgressLine.h"
+#include "TextsCompiler.h"
 #include "TimeStamps.h"
 #include "VolumeNaming.h"
 #include "VolumeTarget.h"
@@ -97,14 +99,32 @@ void dropOutputs(const std::vector<std::string>& outputs, std::vector<Entry>& en
   entries = std::move(kept);
 }
 
+// A translator's file becomes the override block; a file that already is one (it starts
+// with the marker) is taken as it is. Values are converted to the code page the file
+// names when the module is the Windows one (it starts with "MZ").
+WriterError translatedTexts(const Bytes& module, Bytes& texts) {
+  static const char kMarker[] = "***messages**";
+  if (texts.size() >= 13 && std::equal(kMarker, kMarker + 13, texts.begin())) return {};
+  TextsRequest request;
+  request.source.assign(texts.begin(), texts.end());
+  request.forWindows = module.size() >= 2 && module[0] == 'M' && module[1] == 'Z';
+  WriterError e = compileTexts(request, texts);
+  for (const std::string& w : request.warnings) fprintf(stderr, "vokpack: warning: %s\n", w.c_str());
+  return e;
+}
+
 // The module and the optional texts, joined into the bytes in front of the archive.
 WriterError readInstallerPrefix(Settings& s) {
   Bytes module;
+  if (s.elevation) s.module = moduleForElevation(*s.module, *s.elevation);
   if (WriterError e = readFile(*s.module, module)) return e;
+  if (s.elevation)
+    if (WriterError e = checkElevation(module, *s.elevation)) return e;
   std::optional<Bytes> texts;
   if (s.texts) {
     texts.emplace();
     if (WriterError e = readFile(*s.texts, *texts)) return e;
+    if (WriterError e = translatedTexts(module, *texts)) return e;
   }
   return installerPrefix(module, texts, s.writer.prefix);
 }

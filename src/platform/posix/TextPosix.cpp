@@ -221,4 +221,6 @@ bool sameTextNoCase(const char* a, const char* b, int n) {
   return true;
 }
 
+int loadStringResource(int, char*, int) { return -1; }  // no resources: the built-in table
+
 }  // namespace plat

@@ -95,4 +95,13 @@ bool sameTextNoCase(const char* a, const char* b, int n) {
                         lengthB) == CSTR_EQUAL;
 }
 
+int loadStringResource(int id, char* out, int outSize) {
+  // The table is stored in blocks of sixteen ids; without the block there is no table.
+  HMODULE module = GetModuleHandleA(nullptr);
+  if (FindResourceA(module, MAKEINTRESOURCEA(id / 16 + 1), MAKEINTRESOURCEA(6)) == nullptr)
+    return -1;
+  out[0] = 0;
+  return LoadStringA(module, static_cast<UINT>(id), out, outSize);
+}
+
 }  // namespace plat

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "script/ScriptActions.h"
 #include "script/SfxSettings.h"
+#include "ui/TextOverrides.h"
 #include "ui/console/ConsoleUsage.h"
 
 namespace {
@@ -20,6 +21,7 @@ ConsoleFrontEnd& theFrontEnd() {
 void ConsoleFrontEnd::initialize() {
   if (ShowUsageIfAsked(Process().commandTail)) plat::exitProcess(0);
   io_.openStandard();
+  LoadTextOverrides(Process().moduleFileName);
   setActiveUi(this);
 }
 

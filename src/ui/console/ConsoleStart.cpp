@@ -5,6 +5,7 @@
 #include "base/TextCopy.h"
 #include "platform/Platform.h"
 #include "ui/Text.h"
+#include "ui/TextOverrides.h"
 #include "ui/console/ConsoleBreak.h"
 
 namespace {
@@ -79,7 +80,8 @@ bool ConsoleStart::askLicense(StartSteps& steps) {
   ConsoleScriptHost host(ui_);
   const char* license = steps.loadLicense(host);
   if (license == nullptr) return true;
-  ui_.showText(host.title()[0] != 0 ? host.title() : "License");
+  char title[kNameSize];
+  ui_.showText(host.title()[0] != 0 ? host.title() : DialogText("LICENSEDLG", "License", title, sizeof title));
   ui_.showDocument(license);
   return ui_.confirm("Do you accept the license?", "accept", "decline");
 }

@@ -12,6 +12,7 @@
 #include "base/RunState.h"
 #include "ui/HtmlToPlainText.h"
 #include "ui/Text.h"
+#include "ui/TextOverrides.h"
 #include "ui/console/ConsoleBreak.h"
 #include "ui/console/ReplaceDetails.h"
 
@@ -67,13 +68,17 @@ void nativeName(const char* name, char* out, size_t capacity) {
     if (*p == '\\') *p = '/';
 }
 
+const char kReplaceDialog[] = "REPLACEFILEDLG";
+
 }  // namespace
 
 bool ConsoleUi::promptPassword(const char* name, char* password) {
   progress_.hide();
   char shown[kNameSize];
   nativeName(name, shown, sizeof shown);
-  io_.print("Enter password for the encrypted file:\n  %s\n", shown);
+  char label[kNameSize];
+  io_.print("%s\n  %s\n", DialogText("GETPASSWORD1", "&Enter password for the encrypted file:", label, sizeof label),
+            shown);
   if (io_.readSecret("Password: ", password, kPasswordSize)) return true;
   secureWipe(password, kPasswordSize);
   return false;
@@ -83,8 +88,11 @@ bool ConsoleUi::promptNextVolume(char* name) {
   progress_.hide();
   char shown[kNameSize];
   nativeName(name, shown, sizeof shown);
-  io_.print("%s\nYou need to have the following volume to continue extraction:\n  %s\n",
-            LoadText(kTextNextVolume), shown);
+  char label[kNameSize];
+  io_.print("%s\n%s\n  %s\n", LoadText(kTextNextVolume),
+            DialogText("ASKNEXTVOL", "You need to have the following volume to continue extraction:", label,
+                       sizeof label),
+            shown);
   io_.printText("Press Enter to use it, type another name, or q to cancel: ");
   char answer[kNameSize];
   if (!io_.readAnswer(answer, sizeof answer)) return false;
@@ -102,13 +110,16 @@ ReplaceChoice ConsoleUi::promptReplace(const char* name, uint64_t newSize, uint3
   progress_.hide();
   char shown[kNameSize];
   nativeName(name, shown, sizeof shown);
-  io_.print("The following file already exists\n  %s\n", shown);
+  char exists[kNameSize], replace[kNameSize], withThis[kNameSize];
+  DialogText(kReplaceDialog, "The following file already exists", exists, sizeof exists);
+  DialogText(kReplaceDialog, "Would you like to replace the existing file", replace, sizeof replace);
+  DialogText(kReplaceDialog, "with this one ?", withThis, sizeof withThis);
+  io_.print("%s\n  %s\n", exists, shown);
   const ReplaceDetails details = DescribeReplace(name, newSize, newDosTime);
   if (details.found)
-    io_.print("Would you like to replace the existing file\n%s\nwith this one ?\n%s\n",
-              details.existing, details.incoming);
+    io_.print("%s\n%s\n%s\n%s\n", replace, details.existing, withThis, details.incoming);
   else
-    io_.printText("Would you like to replace the existing file with this one ?\n");
+    io_.print("%s %s\n", replace, withThis);
   return static_cast<ReplaceChoice>(
       askChoice(io_, "[Y]es, [N]o, [A]ll, N[e]ver, [R]ename, [C]ancel ? ", kChoices,
                 sizeof kChoices / sizeof kChoices[0], kReplaceCancel));
@@ -117,7 +128,9 @@ ReplaceChoice ConsoleUi::promptReplace(const char* name, uint64_t newSize, uint3
 bool ConsoleUi::promptRename(char* name) {
   char shown[kNameSize];
   nativeName(name, shown, sizeof shown);
-  io_.print("Rename file\n  %s\nto: ", shown);
+  char label[kNameSize], to[kNameSize];
+  io_.print("%s\n  %s\n%s: ", DialogText("RENAMEDLG", "Rename file", label, sizeof label), shown,
+            DialogText("RENAMEDLG", "to", to, sizeof to));
   char answer[kNameSize];
   if (!io_.readAnswer(answer, sizeof answer)) return false;
   if (answer[0] == 0) return false;
@@ -199,7 +212,8 @@ bool ConsoleUi::confirm(const char* question, const char* yes, const char* no) {
 
 bool ConsoleUi::promptDestination(char* folder) {
   progress_.hide();
-  io_.print("Destination folder [%s]: ", folder);
+  char label[kNameSize];
+  io_.print("%s [%s]: ", DialogText("STARTDLG", "&Destination folder", label, sizeof label), folder);
   char answer[kNameSize];
   if (!io_.readAnswer(answer, sizeof answer)) return false;
   if (answer[0] != 0) copyText(folder, kNameSize, answer);

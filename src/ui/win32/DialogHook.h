@@ -4,8 +4,14 @@
 
 #include <windows.h>
 
-// Never consumes a message.
+// Never consumes a message. name may be null for messages that come before the dialog
+// knows it (only WM_INITDIALOG needs it).
 void DialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const char* name);
 
-// Reads the text-override block of the program file; run once before the first dialog.
-void LoadTextOverrides(const char* moduleFileName);
+// Translates the dialog's title and control texts and applies its scale entry.
+void LocalizeDialog(HWND dialog, const char* name);
+
+// Reads the text-override block of the program file and takes the right-to-left
+// decision (a dialog resource "RTL" in the module, or the block's "LTR" entry); run once
+// before the first dialog.
+void LoadDialogTexts(const char* moduleFileName);

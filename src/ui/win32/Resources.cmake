@@ -34,7 +34,10 @@ vok_generate_string_table_rc()
 # Gives a target that compiles Resources.rc what the resource compiler needs.
 function(vok_win32_resources target)
   target_include_directories(${target} PRIVATE ${VOK_RC_GENERATED_DIR} ${VOK_RC_DIR})
-  set_property(SOURCE ${VOK_RC_DIR}/Resources.rc APPEND PROPERTY OBJECT_DEPENDS
-    ${VOK_RC_GENERATED_DIR}/StringTable.rc.inc ${VOK_RC_DIR}/ResourceIds.h
-    ${VOK_RC_DIR}/Program.ico ${VOK_RC_DIR}/SidePicture.bmp)
+  foreach(rc Resources.rc AdminResources.rc)
+    set_property(SOURCE ${VOK_RC_DIR}/${rc} APPEND PROPERTY OBJECT_DEPENDS
+      ${VOK_RC_GENERATED_DIR}/StringTable.rc.inc ${VOK_RC_DIR}/ResourceIds.h
+      ${VOK_RC_DIR}/Program.ico ${VOK_RC_DIR}/SidePicture.bmp ${VOK_RC_DIR}/Resources.rc
+      ${VOK_RC_DIR}/ManifestUser.manifest ${VOK_RC_DIR}/ManifestAdmin.manifest)
+  endforeach()
 endfunction()

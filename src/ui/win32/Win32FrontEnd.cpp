@@ -50,7 +50,7 @@ void Win32FrontEnd::initialize() {
   ui.programIcon = LoadIconA(ui.instance, MAKEINTRESOURCEA(VOK_ICON_PROGRAM));
   ui.sidePicture = LoadBitmapA(ui.instance, MAKEINTRESOURCEA(VOK_BITMAP_SIDE));
   InitUiComponents();
-  LoadTextOverrides(Process().moduleFileName);
+  LoadDialogTexts(Process().moduleFileName);
   setActiveUi(this);
 }
 

@@ -40,6 +40,7 @@ class ScriptedStart final : public StartPresenter, public ScriptHost {
   std::deque<bool> yesNoAnswers;
   bool starts = true;
   std::string destination;
+  bool messagesAlreadyShown = false;  // an error line was written while the comment was read
   Steps steps;
 
   void present(StartSteps& sequence) override {
@@ -54,7 +55,7 @@ class ScriptedStart final : public StartPresenter, public ScriptHost {
   }
 
   ScriptHost& startHost() override { return *this; }
-  bool messagesShown() override { return false; }
+  bool messagesShown() override { return messagesAlreadyShown; }
   void showStartText(const char* text) override {
     if (text == nullptr)
       steps.push_back("text none");
@@ -200,6 +201,10 @@ const Case kCases[] = {
     {"destination cannot be entered", "", true, true, true, "setup.vok/dest", false,
      {"text help", "lock", "await user", "begin install", "end install", "inaccessible"},
      ExitWarning, kRunActive, false},
+    // A folder that can be entered but not written, for every user root included.
+    {"destination cannot be written", "", true, true, true, "/proc/self", false,
+     {"text help", "lock", "await user", "begin install", "end install", "unwritable"},
+     ExitWarning, kRunActive, false},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -229,7 +234,14 @@ TEST_P(StartSequenceTest, PresentsTheStepsInOrderAndEndsWithTheirExitCode) {
   start.acceptsLicense = c.acceptsLicense;
   start.yesNoAnswers.push_back(c.yesToQuestions);
   start.starts = c.starts;
-  start.destination = dir.name(c.destination);
+  if (c.destination[0] == '/') {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a folder that cannot be written, /proc/self on Linux";
+#endif
+    start.destination = c.destination;
+  } else {
+    start.destination = dir.name(c.destination);
+  }
   if (c.folderInTheWay) std::filesystem::create_directories(dir.name("dest/readme.txt"));
   StartSequence sequence;
   start.present(sequence);
@@ -239,6 +251,8 @@ TEST_P(StartSequenceTest, PresentsTheStepsInOrderAndEndsWithTheirExitCode) {
   Steps expected = c.steps;
   if (expected.back() == "inaccessible")
     expected.back() += " \"" + start.destination + "\"\nfolder is not accessible";
+  if (expected.back() == "unwritable")
+    expected.back() = "inaccessible \"" + start.destination + "\"\nfolder is not writable";
   if (expected.back() == "summary")
     expected.back() += " Some files could not be created.\nPlease close all applications, reboot Windows and restart this installation";
   EXPECT_EQ(start.steps, expected);
@@ -257,5 +271,24 @@ INSTANTIATE_TEST_SUITE_P(Runs, StartSequenceTest, ::testing::ValuesIn(kCases),
                              if (isalnum(static_cast<unsigned char>(*p))) name += *p;
                            return name;
                          });
+
+// An error shown while the comment was read stays: neither the script's text nor the
+// help text takes the message window's place.
+TEST(StartSequenceMessages, AnErrorShownBeforeTheTextIsNotReplaced) {
+  resetRun();
+  FolderGuard back;
+  TempFolder dir;
+  ScriptedUi ui;
+  const std::string archive = writeInstaller(dir, "Title=Demo\r\nText=Welcome\r\n");
+  snprintf(Process().moduleFileName, kNameSize, "%s", archive.c_str());
+  ScriptedStart start;
+  start.messagesAlreadyShown = true;
+  start.starts = false;
+  StartSequence sequence;
+  start.present(sequence);
+  EXPECT_EQ(start.steps, (Steps{"title Demo", "text none", "licence none", "lock", "await user", "cancel closes"}));
+  EXPECT_EQ(SfxSettings().dialogText, nullptr);  // released all the same
+  resetRun();
+}
 
 }  // namespace

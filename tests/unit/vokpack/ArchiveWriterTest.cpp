@@ -298,10 +298,10 @@ TEST(ArchiveWriter, AnyNumberOfJobsWritesTheSameArchive) {
       options.level = level;
       options.jobs = jobs;
       ArchiveWriter writer(options);
-      writer.setComment(Comment{"Title=Jobs", false, at(2024, 1, 2, 3, 4, 5)});
-      writer.add(memoryFolder("d", at(2024, 1, 2, 3, 4, 5)));
+      writer.setComment(Comment{"Title=Jobs", false, timeValueOf(2024, 1, 2, 3, 4, 5)});
+      writer.add(memoryFolder("d", timeValueOf(2024, 1, 2, 3, 4, 5)));
       for (size_t i = 0; i < std::size(files); i++)
-        writer.add(memoryFile("d/f" + std::to_string(i), files[i], at(2024, 1, 2, 3, 4, 5)));
+        writer.add(memoryFile("d/f" + std::to_string(i), files[i], timeValueOf(2024, 1, 2, 3, 4, 5)));
       const std::vector<Bytes> volumes = writeArchive(writer);
       if (jobs == 1)
         first = volumes;
@@ -322,7 +322,7 @@ TEST(ArchiveWriter, OneFileWritesTheSameArchiveWithASpareJob) {
       options.level = 5;
       options.jobs = jobs;
       ArchiveWriter writer(options);
-      writer.add(memoryFile("f", data, at(2024, 1, 2, 3, 4, 5)));
+      writer.add(memoryFile("f", data, timeValueOf(2024, 1, 2, 3, 4, 5)));
       archives.push_back(writeArchive(writer).at(0));
     }
     EXPECT_TRUE(archives[0] == archives[1]);
@@ -335,7 +335,7 @@ TEST(ArchiveWriter, WithManyJobsTheFirstFailingEntryIsReported) {
   options.jobs = 4;
   ArchiveWriter writer(options);
   for (int i = 0; i < 6; i++) {
-    Entry e = memoryFile("f" + std::to_string(i), pattern(50000, i), at(2020, 1, 1, 0, 0, 0));
+    Entry e = memoryFile("f" + std::to_string(i), pattern(50000, i), timeValueOf(2020, 1, 1, 0, 0, 0));
     if (i == 2 || i == 4) e.size += 10;  // larger than what is read
     writer.add(e);
   }

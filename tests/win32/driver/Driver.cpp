@@ -13,6 +13,9 @@
 //                     browser's host window or the text control ID shows the text
 //   absent TITLE      fail when a visible window has this title
 //   sleep MS          pause
+//   geometry ID       print "geometry.ID=x,y,w,h": the control's rectangle in the current
+//                     window's client coordinates; ID 0 gives the client area itself
+//   exstyle           print "exstyle=<hex>", the current window's extended style
 #include <windows.h>
 
 #include <cstdio>
@@ -65,6 +68,22 @@ bool waitFor(const char* title, DWORD timeout) {
     Sleep(50);
   }
   return fail(std::string("no window titled \"") + title + "\"");
+}
+
+bool geometry(const char* id) {
+  if (current == nullptr) return fail("no window");
+  RECT r;
+  if (std::atoi(id) == 0) {
+    GetClientRect(current, &r);
+  } else {
+    HWND target = control(id);
+    if (target == nullptr) return fail(std::string("no control ") + id);
+    GetWindowRect(target, &r);
+    MapWindowPoints(nullptr, current, reinterpret_cast<POINT*>(&r), 2);
+  }
+  std::printf("geometry.%s=%ld,%ld,%ld,%ld\n", id, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  std::fflush(stdout);
+  return true;
 }
 
 bool waitGone(DWORD timeout) {
@@ -158,6 +177,12 @@ int main(int argc, char** argv) {
     } else if (step == "absent" && needs(argc, i, 1)) {
       const char* title = argv[++i];
       ok = findVisible(title) == nullptr || fail(std::string("unexpected window ") + title);
+    } else if (step == "geometry" && needs(argc, i, 1)) {
+      ok = geometry(argv[++i]);
+    } else if (step == "exstyle") {
+      ok = current != nullptr || fail("no window");
+      if (ok) std::printf("exstyle=%lx\n", static_cast<unsigned long>(GetWindowLongA(current, GWL_EXSTYLE)));
+      std::fflush(stdout);
     } else if (step == "sleep" && needs(argc, i, 1)) {
       Sleep(static_cast<DWORD>(std::atol(argv[++i])));
       ok = true;

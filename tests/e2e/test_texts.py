@@ -1,0 +1,39 @@
+"""Translated installers: the texts of examples/texts built in with vokpack --texts reach the
+user, on the terminal of the Linux module and in the message lines of both modules."""
+from pathlib import Path
+
+from conftest import MODULE, build_installer, native_only, run_installer, vokpack
+
+EXAMPLES = Path(__file__).resolve().parents[2] / "examples" / "texts"
+
+
+def german_installer(work):
+    (work / "src" / "a.txt").write_text("a")
+    return build_installer(work / "src", work / "dist" / "setup.exe", "--texts", EXAMPLES / "de.texts")
+
+
+@native_only()
+def test_the_terminal_speaks_german(work):
+    setup = german_installer(work)
+    result = run_installer(setup, work, args=(), answers=f"{work / 'dest'}\n")
+    assert result.code == 0, result
+    assert (work / "dest" / "a.txt").read_text() == "a"
+    assert "Zielordner [" in result.output, result  # the start dialog's label, without its "&"
+    assert "Entpacke a.txt" in result.output, result
+    assert "Extracting" not in result.output, result
+
+
+def test_message_lines_are_german_in_both_modules(work):
+    setup = german_installer(work)
+    log = work / "install.log"
+    result = run_installer(setup, work, args=("/s", "/d=dest", f"/log={log.name}"))
+    assert result.code == 0, result
+    assert log.read_bytes().splitlines() == [b"Entpacke a.txt"]
+
+
+def test_every_example_translation_builds_without_warnings(work):
+    (work / "src" / "a.txt").write_text("a")
+    for texts in sorted(EXAMPLES.glob("*.texts")):
+        result = vokpack("sfx", "--sfx", MODULE, "--texts", texts,
+                         "-o", work / "dist" / (texts.stem + ".exe"), str(work / "src") + "/.")
+        assert result.stderr == "", f"{texts.name}: {result.stderr}"

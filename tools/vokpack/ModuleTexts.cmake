@@ -1,0 +1,42 @@
+# The module's English texts for vokpack's translation compiler, made when CMake configures
+# from the two places that hold them: the string table (src/ui/StringTable.def) and the
+# dialog templates (src/ui/win32/Resources.rc). The result, ModuleTexts.inc, lists
+#   VOK_STRING(id, "text")  and  VOK_DIALOG("DIALOG", "title or control text")
+# so a translation can name a string by id and be checked against the texts that exist.
+set(VOK_MODULE_TEXTS_DIR ${CMAKE_BINARY_DIR}/generated/vokpack)
+
+function(vok_generate_module_texts)
+  set(def ${CMAKE_SOURCE_DIR}/src/ui/StringTable.def)
+  set(rc ${CMAKE_SOURCE_DIR}/src/ui/win32/Resources.rc)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def} ${rc})
+  set(out "/* Generated from ui/StringTable.def and ui/win32/Resources.rc; do not edit. */\n")
+  foreach(source ${def} ${rc})
+    file(READ ${source} content)
+    # Semicolons and brackets would upset CMake's list handling of the lines.
+    string(REPLACE ";" "@SEMICOLON@" content "${content}")
+    string(REPLACE "[" "@OPEN@" content "${content}")
+    string(REPLACE "]" "@CLOSE@" content "${content}")
+    string(REPLACE "\n" ";" lines "${content}")
+    set(dialog "")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^VOK_TEXT\\(([0-9]+), [A-Za-z0-9]+, (\".*\")\\)[ \t\r]*$")
+        string(APPEND out "VOK_STRING(${CMAKE_MATCH_1}, ${CMAKE_MATCH_2})\n")
+      elseif(line MATCHES "^([A-Z0-9_]+) DIALOG")
+        set(dialog ${CMAKE_MATCH_1})
+      elseif(dialog AND line MATCHES "^[ \t]*[A-Z]+[ \t]+\"((\"\"|[^\"])*)\"")
+        set(text "${CMAKE_MATCH_1}")
+        if(NOT text STREQUAL "")
+          # The resource compiler writes a quote as "", C as \".
+          string(REPLACE "\"\"" "\\\"" text "${text}")
+          string(APPEND out "VOK_DIALOG(\"${dialog}\", \"${text}\")\n")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  string(REPLACE "@SEMICOLON@" ";" out "${out}")
+  string(REPLACE "@OPEN@" "[" out "${out}")
+  string(REPLACE "@CLOSE@" "]" out "${out}")
+  file(WRITE ${VOK_MODULE_TEXTS_DIR}/ModuleTexts.inc.new "${out}")
+  configure_file(${VOK_MODULE_TEXTS_DIR}/ModuleTexts.inc.new ${VOK_MODULE_TEXTS_DIR}/ModuleTexts.inc COPYONLY)
+endfunction()
+vok_generate_module_texts()
