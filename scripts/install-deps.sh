@@ -11,7 +11,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 
 for p in g++ cmake ninja-build make googletest libgtest-dev libbenchmark-dev zlib1g-dev liblzma-dev \
          g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 xvfb xauth x11-apps imagemagick \
-         gzip xz-utils python3 python3-pytest clang osslsigncode openssl fonts-wqy-microhei culmus; do
+         gzip xz-utils python3 python3-pytest clang osslsigncode openssl fonts-wqy-microhei culmus locales; do
   have_pkg "$p" || need+=("$p")
 done
 
