@@ -72,7 +72,7 @@ bool Extractor::processBlock(ExtractOptions& options, ArchiveReader& archive, in
     case kBlockService:
       if (strcmp(archive.serviceHeader.name, "AV") == 0) signatureSeen = true;
       if (previousDone)
-        restoreServiceData(options, archive, outName, wideOrNull(outWideName));
+        restoreServiceData(options, archive, outName, wideOrNull(outWideName), previousCreated);
       if (archive.isOpen()) archive.SkipBlock();
       return archive.isOpen();
     case kBlockEnd:
@@ -102,7 +102,7 @@ bool Extractor::processFolder(ExtractOptions& options, const FileHeader& h, bool
     created = createFolder(outName, wideOrNull(outWideName), h.attributes) == plat::kFolderCreated;
   }
   if (created) {
-    previousDone = true;
+    previousDone = previousCreated = true;
   } else if (existed) {
     setAttributes(outName, wideOrNull(outWideName), h.attributes);
     previousDone = true;
@@ -197,14 +197,14 @@ void Extractor::verifyEntry(const FileHeader& h, const char* entryName, DiskFile
   out.applyTimes(&h.modified, nullptr, nullptr);
   out.closeFile();
   out.applyAttributes(h.attributes);
-  previousDone = true;
+  previousDone = previousCreated = true;
 }
 
 bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
   FileHeader& h = archive.fileHeader;
   // The test command ('T') decodes and checks every file but creates nothing.
   const bool testing = options.command == 'T';
-  previousDone = false;
+  previousDone = previousCreated = false;
   if (signatureSeen) return false;
 
   char entryName[kNameSize];
@@ -233,6 +233,10 @@ bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
     passwordCancelled = true;
     return false;
   }
+  // The service blocks that follow an encrypted entry are encrypted with the same
+  // password; the sub-block reader finds it in the options.
+  if (password[0] != 0 && options.password[0] == 0)
+    copyText(options.password, sizeof options.password, password);
   if (!joinName(outName, options.destination, entryName)) outName[0] = 0;
   outWideName[0] = 0;
   // Without a wide form of a destination the wide name would lead outside it: the narrow
