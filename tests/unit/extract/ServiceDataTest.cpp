@@ -72,6 +72,12 @@ bool everyoneMayWrite(const std::string& name) {
   return mayWrite;
 }
 
+// Takes a stream away again: Wine keeps one as a file of its own beside the main file,
+// which the clean-up of the test folder cannot reach by that name.
+void removeStream(const std::string& file, const std::wstring& stream) {
+  DeleteFileW((widen(file) + stream).c_str());
+}
+
 // The contents of a named stream, or "<missing>".
 std::string readStream(const std::string& file, const std::wstring& stream) {
   HANDLE h = CreateFileW((widen(file) + stream).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -199,6 +205,8 @@ TEST_F(ServiceDataTest, DescriptorsAndStreamsOfFilesAndFolders) {
   EXPECT_FALSE(everyoneMayWrite(dir.name("out\\b.txt")));
   EXPECT_EQ(readStream(dir.name("out\\d\\a.txt"), L":s:$DATA"), "stream one");
   EXPECT_EQ(readStream(dir.name("out\\d\\a.txt"), L":t:$DATA"), "");
+  removeStream(dir.name("out\\d\\a.txt"), L":s:$DATA");
+  removeStream(dir.name("out\\d\\a.txt"), L":t:$DATA");
 #else
   EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"b.txt", "d/", "d/a.txt"}));
 #endif
@@ -232,6 +240,7 @@ TEST_F(ServiceDataTest, BlocksOfAnEncryptedFileOpenWithItsPassword) {
 #ifdef _WIN32
   EXPECT_TRUE(everyoneMayWrite(dir.name("out\\a.txt")));
   EXPECT_EQ(readStream(dir.name("out\\a.txt"), L":s:$DATA"), "secret stream");
+  removeStream(dir.name("out\\a.txt"), L":s:$DATA");
 #endif
 }
 
@@ -254,6 +263,7 @@ TEST_F(ServiceDataTest, StreamOfAReadOnlyOneLetterFileKeepsItsAttributeAndTime) 
   EXPECT_EQ(found.modified, plat::localToUtc(expected));
 #ifdef _WIN32
   EXPECT_EQ(readStream(name, L":s:$DATA"), "beside");
+  removeStream(name, L":s:$DATA");
 #endif
 }
 
