@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "Encryption.h"
+#include "EntryExtras.h"
 #include "InstallerGlue.h"
 #include "PasswordInput.h"
 #include "TimeStamps.h"
@@ -51,6 +52,26 @@ WriterError takePassword(Settings& s) {
   if (!e) s.writer.password = password;
   wipeString(password);
   return e;
+}
+
+// Descriptors and streams of the command line, on the collected entries.
+WriterError attachExtras(const Settings& s, std::vector<Entry>& entries) {
+  for (const SecurityOption& o : s.security) {
+    Bytes descriptor;
+    if (WriterError e = readDescriptor(o.file, descriptor)) return e;
+    if (WriterError e = attachSecurity(entries, o.pattern, descriptor)) return e;
+  }
+  for (const StreamOption& o : s.streams) {
+    NamedStream stream;
+    if (WriterError e = streamNameOf(o.name, stream.name)) return e;
+    struct stat st {};
+    if (stat(o.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return WriterError::io("cannot read " + o.file + " (stream " + o.name + " of " + o.entry + ")");
+    stream.size = uint64_t(st.st_size);
+    stream.data = fileSource(o.file);
+    if (WriterError e = attachStream(entries, o.entry, stream)) return e;
+  }
+  return {};
 }
 
 // The first volume's name: the output itself, or name.part1.vok for a new-naming set.
@@ -123,6 +144,7 @@ int runPackCommand(Settings& s) {
   }
   for (const std::string& w : warnings) fprintf(stderr, "vokpack: warning: %s\n", w.c_str());
   if (collected) return report(collected);
+  if (WriterError e = attachExtras(s, entries)) return report(e);
   for (const Entry& e : entries) writer.add(e);
 
   FileVolumes target(first, !s.writer.newNaming, s.command == "sfx");

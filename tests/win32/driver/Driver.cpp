@@ -13,7 +13,9 @@
 //                     browser's host window or the text control ID shows the text
 //   absent TITLE      fail when a visible window has this title
 //   sleep MS          pause
+//   dacl FILE         print "dacl=<the DACL of FILE in SDDL>", as GetFileSecurity reads it
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +115,22 @@ bool reportView(const char* id) {
   return true;
 }
 
+bool printDacl(const char* file) {
+  DWORD need = 0;
+  GetFileSecurityA(file, DACL_SECURITY_INFORMATION, nullptr, 0, &need);
+  std::string sd(need ? need : 1, '\0');
+  if (!GetFileSecurityA(file, DACL_SECURITY_INFORMATION, &sd[0], need, &need))
+    return fail(std::string("cannot read the security of ") + file);
+  char* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(&sd[0], SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                            &text, nullptr))
+    return fail("cannot convert the descriptor");
+  std::printf("dacl=%s\n", text);
+  std::fflush(stdout);
+  LocalFree(text);
+  return true;
+}
+
 bool click(const char* id) {
   HWND target = control(id);
   if (target == nullptr) return fail(std::string("no control ") + id);
@@ -158,6 +176,8 @@ int main(int argc, char** argv) {
     } else if (step == "absent" && needs(argc, i, 1)) {
       const char* title = argv[++i];
       ok = findVisible(title) == nullptr || fail(std::string("unexpected window ") + title);
+    } else if (step == "dacl" && needs(argc, i, 1)) {
+      ok = printDacl(argv[++i]);
     } else if (step == "sleep" && needs(argc, i, 1)) {
       Sleep(static_cast<DWORD>(std::atol(argv[++i])));
       ok = true;
