@@ -33,7 +33,7 @@ LAYERS = [
 # module; its reading commands (tools/vokpack/readback) use the module's reader and
 # extraction like a front end, and may include any layer but the front ends.
 WRITER_FOLDERS = ['base', 'crypt']
-WRITER_HEADERS = ['archive/ArchiveFormat.h', 'unpack/PpmModel.h']
+WRITER_HEADERS = ['archive/ArchiveFormat.h', 'archive/ServiceBlocks.h', 'unpack/PpmModel.h']
 
 SOURCE_SUFFIXES = ('.h', '.cpp', '.def', '.inc')
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

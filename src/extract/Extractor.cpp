@@ -74,7 +74,7 @@ void Extractor::processArchive(ExtractOptions& options, const char* name, const 
   memcpy(password, options.password, sizeof password);
   havePassword = password[0] != 0;
   continuesInNextVolume = false;
-  previousDone = false;
+  previousDone = previousCreated = false;
   signatureSeen = false;
   archiveLength = archiveBytes;
   while (processBlock(options, archive, archive.ReadBlock())) {

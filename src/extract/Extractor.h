@@ -30,6 +30,7 @@ class Extractor : public PackedStream {
   uint32_t matchedCount = 0;
   uint32_t filesProcessed = 0;
   bool previousDone = false;
+  bool previousCreated = false;  // and this run made it (a folder found existing was not)
   bool signatureSeen = false;
   bool passwordCancelled = false;
   char outName[kNameSize] = {};

@@ -72,7 +72,7 @@ bool Extractor::processBlock(ExtractOptions& options, ArchiveReader& archive, in
     case kBlockService:
       if (strcmp(archive.serviceHeader.name, "AV") == 0) signatureSeen = true;
       if (previousDone)
-        restoreServiceData(options, archive, outName, wideOrNull(outWideName));
+        restoreServiceData(options, archive, outName, wideOrNull(outWideName), previousCreated);
       if (archive.isOpen()) archive.SkipBlock();
       return archive.isOpen();
     case kBlockEnd:
@@ -105,7 +105,7 @@ bool Extractor::processFolder(ExtractOptions& options, const FileHeader& h, bool
     created = createFolder(outName, wideOrNull(outWideName), h.attributes) == plat::kFolderCreated;
   }
   if (created) {
-    previousDone = true;
+    previousDone = previousCreated = true;
   } else if (existed) {
     setAttributes(outName, wideOrNull(outWideName), h.attributes);
     previousDone = true;
@@ -201,7 +201,7 @@ void Extractor::verifyEntry(const FileHeader& h, const char* entryName, DiskFile
   out.applyTimes(&h.modified, nullptr, nullptr);
   out.closeFile();
   out.applyAttributes(h.attributes);
-  previousDone = true;
+  previousDone = previousCreated = true;
 }
 
 // A file that is not wanted is passed over, except in a solid archive: there the next
@@ -276,7 +276,7 @@ bool Extractor::finishEntry(ArchiveReader& archive, bool matched, EntryMode mode
 
 bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
   FileHeader& h = archive.fileHeader;
-  previousDone = false;
+  previousDone = previousCreated = false;
   if (signatureSeen) return false;
   char entryName[kNameSize];
   wchar16 wideEntry[kNameSize];
@@ -294,6 +294,10 @@ bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
   if (decideMode(matched, testing, archive.isSolid) == EntryMode::kSkip)
     return finishEntry(archive, matched, EntryMode::kSkip);
   if (!AnnounceFile(entryName, !matched) || !passwordReady(h, entryName)) return false;
+  // The service blocks that follow an encrypted entry are encrypted with the same
+  // password; the sub-block reader finds it in the options.
+  if (password[0] != 0 && options.password[0] == 0)
+    copyText(options.password, sizeof options.password, password);
   setOutputNames(options, entryName, wideEntry);
   bool wanted = matched && (h.blockFlags & kFileContinuedFromPrevious) == 0;
   if (!methodKnown(h, entryName)) wanted = false;

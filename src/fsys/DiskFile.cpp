@@ -214,6 +214,11 @@ bool DiskFile::applyTimes(const TimeValue* modified, const TimeValue* created,
   return plat::setFileTimes(handle_, passed[1], passed[2], passed[0]);
 }
 
+bool DiskFile::putBackTimes(const FileTime* created, const FileTime* accessed,
+                            const FileTime* modified) {
+  return plat::setFileTimes(handle_, created, accessed, modified);
+}
+
 bool DiskFile::applyAttributes(uint32_t attributes) {
   return setAttributes(narrowName_, wideName_, attributes);
 }

@@ -34,6 +34,8 @@ class DiskFile {
   uint8_t readByte();
 
   bool applyTimes(const TimeValue* modified, const TimeValue* created, const TimeValue* accessed);
+  // System file times as a look-up reported them; null leaves a time unchanged.
+  bool putBackTimes(const FileTime* created, const FileTime* accessed, const FileTime* modified);
   bool applyAttributes(uint32_t attributes);
   bool isStreamDevice();
 

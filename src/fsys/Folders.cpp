@@ -50,6 +50,9 @@ void fillFoundEntry(const char* name, const wchar16* wide, const plat::FindData&
   out->size = found.size;
   out->attributes = found.attributes;
   out->isFolder = isFolderAttr(found.attributes);
+  out->created = found.created;
+  out->accessed = found.accessed;
+  out->modified = found.modified;
   copyText(out->shortName, sizeof(out->shortName), found.shortName,
            strnlen(found.shortName, sizeof(found.shortName)));
 }

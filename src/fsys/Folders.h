@@ -14,6 +14,7 @@ struct FoundEntry {
   uint32_t attributes;
   bool isFolder;
   char shortName[16];            // the system's 8.3 alias, empty when none
+  FileTime created, accessed, modified;  // UTC, as the system reports them
 };
 
 // A walk over the entries that match a mask. The search handle is closed when the scan

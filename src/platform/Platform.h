@@ -210,6 +210,30 @@ bool programFilesFolder(char* dest, size_t destSize);
 bool loadRememberedFolder(const char* valueName, char* dest, size_t destSize);
 bool saveRememberedFolder(const char* valueName, const char* folder);
 
+// ---- Security descriptors and named streams -------------------------------------------
+
+// True where files carry security descriptors and named streams the module restores (the
+// NT family); elsewhere the blocks that hold them are passed over.
+bool hasSecurityAndStreams();
+
+// The process's access token, opened to adjust privileges; kNoToken when it cannot be.
+typedef intptr_t TokenHandle;
+constexpr TokenHandle kNoToken = 0;
+TokenHandle openPrivilegeToken();
+// Enables one privilege by name ("SeSecurityPrivilege"); true only when the system really
+// granted it, not merely accepted the request.
+bool enablePrivilege(TokenHandle token, const char* privilege);
+void closeToken(TokenHandle token);
+
+// The security information bits of setFileSecurity.
+constexpr uint32_t kOwnerSecurity = 0x1;
+constexpr uint32_t kGroupSecurity = 0x2;
+constexpr uint32_t kDaclSecurity = 0x4;
+constexpr uint32_t kSaclSecurity = 0x8;
+// Puts the given parts of a self-relative descriptor on a file or folder.
+bool setFileSecurity(const char* name, const wchar16* wide, uint32_t information,
+                     const void* descriptor);
+
 // ---- Time ------------------------------------------------------------------------------
 
 // Calendar fields (no time-zone conversion) to a file time; false for impossible dates.

@@ -85,6 +85,28 @@ std::string setOldNaming(Settings& s, char*) { s.writer.newNaming = false; retur
 std::string setComment(Settings& s, char* v) { s.comment = v; return {}; }
 std::string setCommentUnicode(Settings& s, char*) { s.commentUnicode = true; return {}; }
 std::string addExclude(Settings& s, char* v) { s.collect.excludes.push_back(v); return {}; }
+// PATTERN=FILE: the pattern ends at the first "=", so it cannot hold one; the file may.
+std::string addSecurity(Settings& s, char* v) {
+  const std::string arg = v;
+  const size_t eq = arg.find('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 == arg.size())
+    return "--security takes PATTERN=FILE, not " + arg;
+  s.security.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
+  return {};
+}
+
+// ENTRY:NAME=FILE: the name is what lies between the last ":" before the first "=" and
+// that "=".
+std::string addStream(Settings& s, char* v) {
+  const std::string arg = v;
+  const size_t eq = arg.find('=');
+  const size_t colon = eq == std::string::npos ? std::string::npos : arg.rfind(':', eq);
+  if (colon == std::string::npos || colon == 0 || colon + 1 == eq || eq + 1 == arg.size())
+    return "--stream takes ENTRY:NAME=FILE, not " + arg;
+  s.streams.push_back({arg.substr(0, colon), arg.substr(colon + 1, eq - colon - 1), arg.substr(eq + 1)});
+  return {};
+}
+
 std::string setEncryptHeaders(Settings& s, char*) { s.writer.encryptHeaders = true; return {}; }
 std::string setEncryptComment(Settings& s, char*) { s.writer.encryptComment = true; return {}; }
 std::string setQuiet(Settings& s, char*) { s.quiet = true; return {}; }
@@ -229,7 +251,9 @@ std::string optionColumn(const OptionSpec& o) {
   std::string text = o.shortLetter ? std::string("  -") + o.shortLetter + ", --" : std::string("      --");
   text += o.longName;
   if (o.value) text += o.value;
-  text.append(text.size() < kHelpColumn ? kHelpColumn - text.size() : 1, ' ');
+  // A name and value that reach the description column get a line of their own.
+  if (text.size() >= kHelpColumn) return text + "\n" + std::string(kHelpColumn, ' ');
+  text.append(kHelpColumn - text.size(), ' ');
   return text;
 }
 
@@ -296,6 +320,18 @@ const OptionSpec kOptionSpecs[] = {
     {"comment-unicode", 0, nullptr, "store the comment (UTF-8 in FILE) as 16-bit characters", setCommentUnicode,
      nullptr},
     {"exclude", 0, " PATTERN", "leave out names matching PATTERN (* and ?); repeatable", addExclude, nullptr},
+    {"security", 0, " PATTERN=FILE",
+     "give the entries whose archive names match PATTERN (* and\n"
+     "?, \"/\" between parts) the security descriptor in FILE (the\n"
+     "self-relative form that GetFileSecurity returns); the\n"
+     "installer puts it on the files and folders it creates, on\n"
+     "Windows NT and later; a later match wins; repeatable",
+     addSecurity, nullptr},
+    {"stream", 0, " ENTRY:NAME=FILE",
+     "store FILE as the named stream NAME of the entry ENTRY\n"
+     "(written as ENTRY:NAME:$DATA beside its data on Windows\n"
+     "NT and later; passed over elsewhere); repeatable",
+     addStream, nullptr},
     {"ask-password", 0, nullptr, "encrypt file data; ask for the password on the terminal", setAskPassword,
      "Encryption (AES-128; each file and each encrypted header gets its own random salt):"},
     {"password-file", 0, " FILE", "encrypt file data with the first line of FILE", setPasswordFile, nullptr},

@@ -18,6 +18,17 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitIo = 2;
 
+struct SecurityOption {
+  std::string pattern;  // archive names, "/" between parts, * and ?
+  std::string file;     // a self-relative security descriptor
+};
+
+struct StreamOption {
+  std::string entry;  // the archive name of one entry
+  std::string name;   // the stream's name
+  std::string file;   // its contents
+};
+
 enum class PasswordFrom { kNone, kCommandLine, kFile, kEnvironment, kTerminal };
 
 struct Settings {
@@ -35,6 +46,9 @@ struct Settings {
   WriterOptions writer;
   CollectOptions collect;
   std::vector<std::string> paths;
+  // --security PATTERN=FILE and --stream ENTRY:NAME=FILE, in the order given.
+  std::vector<SecurityOption> security;
+  std::vector<StreamOption> streams;
 };
 
 // Sets one option from its value (nullptr for options without one). Returns the usage

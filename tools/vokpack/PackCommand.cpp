@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "Encryption.h"
+#include "EntryExtras.h"
 #include "InstallerGlue.h"
 #include "ModuleElevation.h"
 #include "PasswordInput.h"
@@ -69,6 +70,26 @@ WriterError takePassword(Settings& s) {
   if (!e) s.writer.password = password;
   wipeString(password);
   return e;
+}
+
+// Descriptors and streams of the command line, on the collected entries.
+WriterError attachExtras(const Settings& s, std::vector<Entry>& entries) {
+  for (const SecurityOption& o : s.security) {
+    Bytes descriptor;
+    if (WriterError e = readDescriptor(o.file, descriptor)) return e;
+    if (WriterError e = attachSecurity(entries, o.pattern, descriptor)) return e;
+  }
+  for (const StreamOption& o : s.streams) {
+    NamedStream stream;
+    if (WriterError e = streamNameOf(o.name, stream.name)) return e;
+    struct stat st {};
+    if (stat(o.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return WriterError::io("cannot read " + o.file + " (stream " + o.name + " of " + o.entry + ")");
+    stream.size = uint64_t(st.st_size);
+    stream.data = fileSource(o.file);
+    if (WriterError e = attachStream(entries, o.entry, stream)) return e;
+  }
+  return {};
 }
 
 // The first volume's name: the output itself, or name.part1.vok for a new-naming set.
@@ -175,6 +196,7 @@ int runPackCommand(Settings& s) {
     if (WriterError e = addComment(s, writer)) return report(e);
   std::vector<Entry> entries;
   if (WriterError e = collect(s, first, entries)) return report(e);
+  if (WriterError e = attachExtras(s, entries)) return report(e);
   for (const Entry& e : entries) writer.add(e);
 
   FileVolumes target(first, !s.writer.newNaming, s.command == "sfx");

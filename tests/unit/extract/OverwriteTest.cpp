@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <string>
+
 #include "archive/ExtractOptions.h"
 #include "base/ExitStatus.h"
 #include "base/RunState.h"
@@ -127,6 +129,27 @@ TEST(ShortNameClash, AliasOfAnotherFileIsFreedWithoutAsking) {
   // alias it gets then is the file system's choice: Wine derives it from the long name.)
   EXPECT_EQ(folder.readFile("program text.txt"), "long");
   EXPECT_FALSE(folder.exists("rtmp0"));
+}
+
+// The temporary names are rtmp0, rtmp123, ... rtmp9963: with all but the last taken the
+// last one serves (and is gone again afterwards); with all 82 taken the clash stays, and
+// nothing is moved.
+TEST(ShortNameClash, TemporaryNamesRunOutAfterTheEightySecond) {
+  for (bool lastFree : {true, false}) {
+    SCOPED_TRACE(lastFree);
+    TempFolder folder;
+    folder.writeFile("program text.txt", "long");
+    for (int number = 0; number < 10000; number += 123)
+      if (!(lastFree && number == 9963)) folder.writeFile("rtmp" + std::to_string(number), "taken");
+    FoundEntry found;
+    ASSERT_TRUE(lookupEntry(folder.moduleName("program text.txt").c_str(), nullptr, &found));
+    if (found.shortName[0] == 0) GTEST_SKIP() << "no short names on this file system";
+    const std::string alias = folder.moduleName(found.shortName);
+    EXPECT_EQ(resolveShortNameClash(alias.c_str(), nullptr), lastFree);
+    EXPECT_EQ(folder.readFile("program text.txt"), "long");
+    EXPECT_EQ(folder.readFile("rtmp9963"), lastFree ? "<missing>" : "taken");
+    EXPECT_EQ(folder.readFile("rtmp0"), "taken");
+  }
 }
 
 TEST(ShortNameClash, NamesThatAreNoAliasAreLeftAlone) {

@@ -75,6 +75,9 @@ TEST(CommandSwitches, SilentSwitchEdgeCasesStillHold) {
       {"setup.exe a-s", false, " a-s"},
       {"\"setup.exe /s", false, ""},
       {"\"setup.exe\"   ", false, ""},
+      // Upper case after a tab; an unquoted path whose blank starts the switch part early.
+      {"setup.exe\t-S", true, "\t-S"},
+      {"C:\\My Tools\\setup.exe /S", true, " Tools\\setup.exe /S"},
   };
   for (const auto& c : cases) {
     const Scan got = scan(c.commandLine);

@@ -16,7 +16,9 @@
 //   geometry ID       print "geometry.ID=x,y,w,h": the control's rectangle in the current
 //                     window's client coordinates; ID 0 gives the client area itself
 //   exstyle           print "exstyle=<hex>", the current window's extended style
+//   dacl FILE         print "dacl=<the DACL of FILE in SDDL>", as GetFileSecurity reads it
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +134,22 @@ bool reportView(const char* id) {
   return true;
 }
 
+bool printDacl(const char* file) {
+  DWORD need = 0;
+  GetFileSecurityA(file, DACL_SECURITY_INFORMATION, nullptr, 0, &need);
+  std::string sd(need ? need : 1, '\0');
+  if (!GetFileSecurityA(file, DACL_SECURITY_INFORMATION, &sd[0], need, &need))
+    return fail(std::string("cannot read the security of ") + file);
+  char* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(&sd[0], SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                            &text, nullptr))
+    return fail("cannot convert the descriptor");
+  std::printf("dacl=%s\n", text);
+  std::fflush(stdout);
+  LocalFree(text);
+  return true;
+}
+
 bool click(const char* id) {
   HWND target = control(id);
   if (target == nullptr) return fail(std::string("no control ") + id);
@@ -183,6 +201,8 @@ int main(int argc, char** argv) {
       ok = current != nullptr || fail("no window");
       if (ok) std::printf("exstyle=%lx\n", static_cast<unsigned long>(GetWindowLongA(current, GWL_EXSTYLE)));
       std::fflush(stdout);
+    } else if (step == "dacl" && needs(argc, i, 1)) {
+      ok = printDacl(argv[++i]);
     } else if (step == "sleep" && needs(argc, i, 1)) {
       Sleep(static_cast<DWORD>(std::atol(argv[++i])));
       ok = true;

@@ -17,6 +17,7 @@
 #include "StreamCompressor.h"
 #include "TextForms.h"
 #include "TimeStamps.h"
+#include "archive/ServiceBlocks.h"
 #include "crypt/Crc32.h"
 
 namespace vokpack {
@@ -144,6 +145,7 @@ struct ArchiveWriter::Item {
   std::shared_ptr<DataSource> data;
   std::shared_ptr<EncryptingSource> encrypting;  // stored encrypted entries: data wrapped
   std::string label;
+  bool secret = false;  // its data is encrypted when the archive has a password
 
   // Packed bytes of the whole entry: compressed, padded for the cipher, or as they are.
   uint64_t packedSize() const {
@@ -182,6 +184,7 @@ WriterError ArchiveWriter::makeItems(std::vector<Item>& items) const {
     }
     item.size = data.size();
     item.data = memorySource(std::move(data));
+    item.secret = options_.encryptComment;
     items.push_back(std::move(item));
   }
   bool firstFile = true;
@@ -203,6 +206,43 @@ WriterError ArchiveWriter::makeItems(std::vector<Item>& items) const {
     item.size = entry.folder ? 0 : entry.size;
     h.largeSizes = needsLargeSizes(item.size);
     item.data = entry.data;
+    item.secret = !entry.folder;
+    items.push_back(std::move(item));
+    if (WriterError e = addServiceItems(entry, h.dosTime, items)) return e;
+  }
+  return {};
+}
+
+// The entry's descriptor, then its streams, each as a service block right after it.
+WriterError ArchiveWriter::addServiceItems(const Entry& entry, uint32_t dosTime, std::vector<Item>& items) const {
+  // A folder's blocks may come before the module has asked for the password.
+  const bool secret = !entry.folder || options_.encryptHeaders;
+  auto serviceItem = [&](const char* name, const std::string& label) {
+    Item item;
+    item.label = entry.name + " (" + label + ")";
+    item.header.blockType = kBlockService;
+    item.header.name = bytesOf(name);
+    item.header.dosTime = dosTime;
+    item.secret = secret;
+    return item;
+  };
+  if (!entry.security.empty()) {
+    if (!isSelfRelativeDescriptor(entry.security.data(), entry.security.size()))
+      return WriterError::usage(entry.name + ": not a self-relative security descriptor");
+    Item item = serviceItem(kServiceSecurity, "security descriptor");
+    item.size = entry.security.size();
+    item.data = memorySource(entry.security);
+    items.push_back(std::move(item));
+  }
+  for (const NamedStream& stream : entry.streams) {
+    const std::string shown = utf16ToUtf8(stream.name);
+    if (!isStreamName(stream.name.data(), stream.name.size()))
+      return WriterError::usage(entry.name + ": not a stream name: " + shown);
+    if (needsLargeSizes(stream.size)) return WriterError::usage(entry.name + shown + ": a stream holds less than 4 GB");
+    Item item = serviceItem(kServiceStream, "stream " + shown);
+    for (char16_t u : stream.name) put16(item.header.extraData, u);
+    item.size = stream.size;
+    item.data = stream.data ? stream.data : memorySource(Bytes());
     items.push_back(std::move(item));
   }
   return {};
@@ -402,9 +442,7 @@ WriterError ArchiveWriter::compress(Item& item, StreamCompressor& encoder, bool 
 // Encrypts a file's data (and the comment's when asked) with a key of its own salt:
 // compressed data in memory, stored data on its way to the archive.
 WriterError ArchiveWriter::encrypt(Item& item) const {
-  const bool isComment = item.header.blockType == kBlockService;
-  if (options_.password.empty() || (item.header.flags & kFileFolder) == kFileFolder) return {};
-  if (isComment && !options_.encryptComment) return {};
+  if (options_.password.empty() || !item.secret) return {};
   Salt salt;
   if (WriterError e = salts_.next(salt)) return e;
   item.header.flags |= kFileEncrypted;

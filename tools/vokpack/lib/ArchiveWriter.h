@@ -32,6 +32,14 @@ class DataSource {
 std::shared_ptr<DataSource> memorySource(Bytes data);
 std::shared_ptr<DataSource> fileSource(std::string path);
 
+// A named stream of an entry, written after it as an "STM" block; the module puts it
+// beside the extracted file's main data (on the NT family).
+struct NamedStream {
+  std::u16string name;  // as stored, ":name:$DATA" (streamNameOf in EntryExtras.h makes it)
+  uint64_t size = 0;    // below 4 GB: the block keeps the low 32 bits of its sizes only
+  std::shared_ptr<DataSource> data;
+};
+
 struct Entry {
   std::string name;  // UTF-8 path inside the archive, "/" or "\" between parts
   bool folder = false;
@@ -42,6 +50,10 @@ struct Entry {
   TimeValue accessed;  // likewise
   std::shared_ptr<DataSource> data;
   std::string sourcePath;  // the file or folder on disk, empty for entries made in memory
+  // Written after the entry as an "ACL" block when not empty: a self-relative security
+  // descriptor, which the module puts on the entry it created (on the NT family).
+  Bytes security;
+  std::vector<NamedStream> streams;
 };
 
 Entry memoryFile(const std::string& name, const Bytes& data, const TimeValue& modified);
@@ -77,9 +89,11 @@ struct WriterOptions {
   bool storeAccessed = false;
   Bytes prefix;  // bytes in front of the first volume (an installer module), counted in its size
   // Encryption (AES-128 CBC, a key per salt). A non-empty password encrypts the data of
-  // every file, each with a fresh random salt; encryptComment does the same for the
-  // comment; encryptHeaders stores every block after the main block as a salt and its
-  // encrypted header. The password is UTF-8, checked by checkPassword (Encryption.h).
+  // every file, each with a fresh random salt, and the descriptors and streams of files
+  // (those of folders only with encryptHeaders, as the module may not know the password
+  // yet when it meets them); encryptComment does the same for the comment;
+  // encryptHeaders stores every block after the main block as a salt and its encrypted
+  // header. The password is UTF-8, checked by checkPassword (Encryption.h).
   std::string password;
   bool encryptHeaders = false;
   bool encryptComment = false;
@@ -118,6 +132,7 @@ class ArchiveWriter {
   class Run;
 
   WriterError makeItems(std::vector<Item>& items) const;
+  WriterError addServiceItems(const Entry& entry, uint32_t dosTime, std::vector<Item>& items) const;
   WriterError compress(Item& item, StreamCompressor& encoder, bool solid) const;
   WriterError compressSolid(std::vector<Item>& items) const;
   WriterError compressEach(std::vector<Item>& items) const;
