@@ -208,7 +208,7 @@ bool LzDecoder::decodeItems() {
     }
     if (blockKind == kBlockPpm) {
       save();
-      const bool more = decodePpmItem();
+      const bool more = decodePpmRun();
       load();
       if (!more) break;
       continue;
