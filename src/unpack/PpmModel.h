@@ -107,6 +107,9 @@ class PpmModel {
     memcpy(heap.at(b), t, 6);
   }
   void clearMask() { memset(symbolMask, 0, sizeof symbolMask); }
+  void prefetchRecord(uint32_t r) const {
+    if (heap.isRecord(r)) __builtin_prefetch(heap.at(r));
+  }
   // The state of symbol in a multi-state context, or 0 when the table lacks it.
   uint32_t findState(uint32_t c, uint8_t symbol) const;
 
@@ -141,6 +144,9 @@ int PpmModel::codeSymbol(Coder& coder) {
   } else if (!codeSingle(coder, curContext)) {
     return -1;
   }
+  // The context the byte leads to is read first thing in the next call; for a byte coded
+  // in the first context its reference is known now, so its line is fetched meanwhile.
+  if (lastState != 0) prefetchRecord(successorOf(lastState));
   coder.consume();
   while (lastState == 0) {
     coder.normalize();
