@@ -34,14 +34,29 @@ def display():
     if RUNNER != "wine":
         yield None
         return
-    xvfb = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    # A free display chosen by the server itself: with a fixed number, test runs of other
+    # checkouts on the same machine share one server, and the first to finish takes it
+    # away from the others (their installers then end without extracting anything).
+    ready_read, ready_write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(ready_write), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(ready_write,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.environ["DISPLAY"] = ":97"
+    os.close(ready_write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(ready_read, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(ready_read)
+    assert number.strip(), "Xvfb did not start"
+    display_name = ":" + number.decode().strip()
+    os.environ["DISPLAY"] = display_name
     # The prefix is made (and its Wine server started) before the first installer runs:
     # an installer that made it on the way once ended with nothing extracted.
     subprocess.run([WINE, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=600)
-    yield ":97"
+    yield display_name
     xvfb.terminate()
     xvfb.wait()
 
