@@ -139,6 +139,8 @@ template <class Coder>
 int PpmModel::codeSymbol(Coder& coder) {
   if (!heap.exists() || broken_ || !heap.isRecord(curContext)) return -1;
   const uint32_t n = statCountOf(curContext);
+  // The suffix is where an escape goes and what the update after the byte reads first.
+  prefetchRecord(suffixOf(curContext));
   if (n != 1) {
     if (n > 256 || !heap.isRecord(statsOf(curContext)) || !codeFirst(coder, curContext)) return -1;
   } else if (!codeSingle(coder, curContext)) {
