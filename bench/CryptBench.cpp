@@ -25,7 +25,13 @@ std::vector<uint8_t> randomBuffer() {
   return data;
 }
 
+// arg 1: the processor's AES instructions, 0: the table path.
 void BM_AesCbcDecrypt(benchmark::State& state) {
+  AesAllowAcceleration(state.range(0) != 0);
+  if (state.range(0) != 0 && !AesAccelerated()) {
+    state.SkipWithError("no AES instructions");
+    return;
+  }
   std::vector<uint8_t> data = randomBuffer();
   const uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   const uint8_t iv[16] = {};
@@ -36,8 +42,9 @@ void BM_AesCbcDecrypt(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+  AesAllowAcceleration(true);
 }
-BENCHMARK(BM_AesCbcDecrypt);
+BENCHMARK(BM_AesCbcDecrypt)->Arg(1)->Arg(0);
 
 // arg 1: the processor's SHA instructions, 0: the portable compression.
 void BM_Sha1(benchmark::State& state) {

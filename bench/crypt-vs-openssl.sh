@@ -4,8 +4,8 @@
 #
 #   bench/crypt-vs-openssl.sh [BUILD_DIR]     (default: build/linux; needs crypt_bench)
 #
-# AES: the peer with AES-NI and carry-less multiply masked (OPENSSL_ia32cap), so both
-# sides run without the AES instructions; ours is table-driven. SHA-1: the peer as it
+# AES: the peer with the AES instructions against ours with them, and the peer with AES-NI
+# and carry-less multiply masked (OPENSSL_ia32cap) against our table path. SHA-1: the peer as it
 # runs by default (with the SHA instructions where present) against ours as shipped
 # (which uses them too), and both with the SHA instructions off. Figures are bytes per
 # second of CPU time over 16 KiB buffers on both sides.
@@ -39,18 +39,20 @@ trap 'rm -f "$json"' EXIT
   || "$bench" --benchmark_min_time=$seconds --benchmark_format=json >"$json"
 
 aes_peer=$(peer "~0x200000200000000" -evp aes-128-cbc -decrypt)
+aes_peer_ni=$(peer "" -evp aes-128-cbc -decrypt)
 sha_peer=$(peer "" sha1)
 sha_peer_plain=$(peer ":~0x20000000" sha1)
 
-python3 - "$json" "$aes_peer" "$sha_peer" "$sha_peer_plain" <<'PY'
+python3 - "$json" "$aes_peer" "$sha_peer" "$sha_peer_plain" "$aes_peer_ni" <<'PY'
 import json, sys
 data = json.load(open(sys.argv[1]))
 runs = {b["name"]: b for b in data["benchmarks"]}
-aes_peer, sha_peer, sha_peer_plain = (float(x) for x in sys.argv[2:5])
+aes_peer, sha_peer, sha_peer_plain, aes_peer_ni = (float(x) for x in sys.argv[2:6])
 def rate(name): return runs[name]["bytes_per_second"] if name in runs and "bytes_per_second" in runs[name] else float("nan")
 def mb(x): return f"{x / 1e6:8.1f} MB/s"
 rows = [
-    ("AES-128-CBC decrypt, no AES-NI", rate("BM_AesCbcDecrypt"), aes_peer, 0.8),
+    ("AES-128-CBC decrypt, AES instructions", rate("BM_AesCbcDecrypt/1"), aes_peer_ni, 0.5),
+    ("AES-128-CBC decrypt, no AES-NI", rate("BM_AesCbcDecrypt/0"), aes_peer, 0.8),
     ("SHA-1, as shipped (SHA instructions if present)", rate("BM_Sha1/1"), sha_peer, 0.7),
     ("SHA-1, portable code / peer without SHA instructions", rate("BM_Sha1/0"), sha_peer_plain, None),
 ]
@@ -67,6 +69,6 @@ for name, b in runs.items():
         print(f"  {name[len('BM_KeyDerivation/'):]:32} {b['cpu_time']:7.1f} {unit}")
 PY
 echo
-echo "Peer commands: OPENSSL_ia32cap=\"~0x200000200000000\" openssl speed -seconds $seconds -evp aes-128-cbc -decrypt;"
+echo "Peer commands: [OPENSSL_ia32cap=\"~0x200000200000000\"] openssl speed -seconds $seconds -evp aes-128-cbc -decrypt;"
 echo "               openssl speed -seconds $seconds sha1;  OPENSSL_ia32cap=\":~0x20000000\" openssl speed -seconds $seconds sha1"
 echo "Ours:          $bench --benchmark_min_time=${seconds}s"

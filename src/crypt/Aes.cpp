@@ -1,5 +1,6 @@
-// AES-128 decryption: tables, key schedule and the CBC loop (the hot loop of encrypted
-// extraction, kept here with its tables).
+// AES-128 decryption: tables, key schedule and the table-driven CBC loop (the hot loop of
+// encrypted extraction on processors without AES instructions, kept here with its
+// tables; the others take AesAccelerated.cpp with the same schedule).
 //
 // Words pack a 4-byte column with row 0 in the low byte, the order of the bytes in
 // memory on a little-endian machine. decryptTable[r][x] is column r of InvMixColumns
@@ -12,6 +13,8 @@
 
 #include <string.h>
 
+#include "crypt/AesAccelerated.h"
+
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "columns are loaded as little-endian words"
 #endif
@@ -21,6 +24,7 @@ namespace {
 uint8_t sbox[256];
 uint8_t inverseSbox[256];
 uint32_t decryptTable[4][256];
+bool useAccelerated = AesAcceleratedAvailable();
 
 inline uint8_t xtime(uint8_t a) { return uint8_t((a << 1) ^ ((a & 0x80) ? 0x1B : 0)); }
 
@@ -121,6 +125,7 @@ void AesPrepareDecryptKey(const uint8_t key[16], AesDecryptKey& out) {
    uint32_t(inverseSbox[((c) >> 16) & 0xFF]) << 16 | uint32_t(inverseSbox[(d) >> 24]) << 24)
 
 void AesDecryptCbc(const AesDecryptKey& key, uint8_t chain[16], uint8_t* data, size_t blocks) {
+  if (useAccelerated) return AesDecryptCbcAccelerated(key.words, chain, data, blocks);
   const uint32_t (*T)[256] = decryptTable;
   const uint32_t* rk = key.words;
   uint32_t v0 = load32(chain), v1 = load32(chain + 4), v2 = load32(chain + 8), v3 = load32(chain + 12);
@@ -150,3 +155,7 @@ void AesDecryptCbc(const AesDecryptKey& key, uint8_t chain[16], uint8_t* data, s
 
 #undef INV_COLUMN
 #undef INV_LAST
+
+bool AesAccelerated() { return useAccelerated; }
+
+void AesAllowAcceleration(bool allow) { useAccelerated = allow && AesAcceleratedAvailable(); }

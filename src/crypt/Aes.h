@@ -1,6 +1,7 @@
-// AES-128 (FIPS-197) decryption in CBC mode with the table-driven equivalent inverse
-// cipher. The tables are computed at start, by code, from the field arithmetic; the
-// forward S-box is exported for the archive writer's encryptor.
+// AES-128 (FIPS-197) decryption in CBC mode with the equivalent inverse cipher: with the
+// processor's AES instructions where it has them (AesAccelerated.cpp), otherwise
+// table-driven. The tables are computed at start, by code, from the field arithmetic;
+// the forward S-box is exported for the archive writer's encryptor.
 #pragma once
 
 #include "base/Types.h"
@@ -25,3 +26,8 @@ void AesPrepareDecryptKey(const uint8_t key[16], AesDecryptKey& out);
 
 // CBC decryption of whole blocks in place: plain = D(block) XOR chain; chain = block.
 void AesDecryptCbc(const AesDecryptKey& key, uint8_t chain[16], uint8_t* data, size_t blocks);
+
+// Whether the processor's AES instructions do the decryption. Tests and benchmarks may
+// switch them off to exercise the table path; switching on needs the instructions.
+bool AesAccelerated();
+void AesAllowAcceleration(bool allow);

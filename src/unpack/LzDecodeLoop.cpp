@@ -106,18 +106,27 @@ __attribute__((noinline)) uint32_t copyWrapped(uint8_t* window, uint32_t dest, u
 }
 
 // Copies a match to dest, unmasked when both runs end inside the window (a PPM match may
-// be 287 long). Returns the position after it.
+// be 287 long). A source that lies before the window's start circularly (distance > dest,
+// common for far matches in a long file) is found at the window's end; it is copied the
+// same way as long as it ends inside the window and stays 16 bytes clear of the end of
+// the destination run (a distance close to the window's size), so that the forward
+// 8-byte steps below read every source byte before anything writes it. Returns the
+// position after the match.
 inline __attribute__((always_inline)) uint32_t copyInWindow(uint8_t* window, uint32_t dest, uint32_t length,
                                                             uint32_t distance) {
-  const uint32_t src = dest - distance;
-  if (__builtin_expect(src > kWindowSize - length || dest > kWindowSize - length, 0))
+  const uint32_t src = (dest - distance) & kWindowMask;
+  if (__builtin_expect(src > kWindowSize - length || dest > kWindowSize - length ||
+                           (src > dest && src - dest < length + 16), 0))
     return copyWrapped(window, dest, length, src);
   uint8_t* d = window + dest;
   const uint8_t* s = window + src;
-  if (distance >= 8 && dest + length + 16 <= kWindowSize) {
-    // 8-byte steps, at least two; they may run up to 15 bytes past the match, so those
-    // bytes (unflushed data, or history a far match may still read) are put back. Each
-    // step reads only bytes written before it, so overlap repeats correctly.
+  // dest - src is the distance within the window (a PPM match's may exceed the window's
+  // size), or very large for a source at the window's end.
+  if (dest - src >= 8 && dest + length + 16 <= kWindowSize && src + length + 16 <= kWindowSize) {
+    // 8-byte steps, at least two; they may read and write up to 15 bytes past the match,
+    // so the bytes written there (unflushed data, or history a far match may still read)
+    // are put back. Each step reads only bytes written before it, so overlap repeats
+    // correctly.
     uint8_t behind[16];
     memcpy(behind, d + length, 16);
     memcpy(d, s, 8);
@@ -208,7 +217,7 @@ bool LzDecoder::decodeItems() {
     }
     if (blockKind == kBlockPpm) {
       save();
-      const bool more = decodePpmItem();
+      const bool more = decodePpmRun();
       load();
       if (!more) break;
       continue;

@@ -163,6 +163,8 @@ class LzDecoder {
   // The main loop over items. False: stop at once without the final flush.
   bool decodeItems();
   bool decodePpmItem();
+  // PPM items back to back (PpmStage.cpp). False: stop at once.
+  bool decodePpmRun();
 
   // The filter stage (FilterQueue.cpp).
   bool addFilter(uint32_t header, const uint8_t* bytes, uint32_t length);

@@ -107,6 +107,9 @@ class PpmModel {
     memcpy(heap.at(b), t, 6);
   }
   void clearMask() { memset(symbolMask, 0, sizeof symbolMask); }
+  void prefetchRecord(uint32_t r) const {
+    if (heap.isRecord(r)) __builtin_prefetch(heap.at(r));
+  }
   // The state of symbol in a multi-state context, or 0 when the table lacks it.
   uint32_t findState(uint32_t c, uint8_t symbol) const;
 
@@ -136,11 +139,16 @@ template <class Coder>
 int PpmModel::codeSymbol(Coder& coder) {
   if (!heap.exists() || broken_ || !heap.isRecord(curContext)) return -1;
   const uint32_t n = statCountOf(curContext);
+  // The suffix is where an escape goes and what the update after the byte reads first.
+  prefetchRecord(suffixOf(curContext));
   if (n != 1) {
     if (n > 256 || !heap.isRecord(statsOf(curContext)) || !codeFirst(coder, curContext)) return -1;
   } else if (!codeSingle(coder, curContext)) {
     return -1;
   }
+  // The context the byte leads to is read first thing in the next call; for a byte coded
+  // in the first context its reference is known now, so its line is fetched meanwhile.
+  if (lastState != 0) prefetchRecord(successorOf(lastState));
   coder.consume();
   while (lastState == 0) {
     coder.normalize();

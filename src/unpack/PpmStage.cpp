@@ -24,6 +24,19 @@ bool LzDecoder::startPpmBlock() {
 
 int32_t LzDecoder::ppmDecodeChar() { return ppm.decodeByte(); }
 
+// The item loop hands PPM blocks over here: items follow each other while the checks the
+// loop makes before an item would pass unchanged (the block is still PPM, the input has
+// not passed refillMark, at least kWindowMargin bytes are free before flushedPos). The
+// first check that would act returns to the loop, which then acts as before an item.
+bool LzDecoder::decodePpmRun() {
+  for (;;) {
+    if (!decodePpmItem()) return false;
+    writePos &= kWindowMask;
+    if (blockKind != kBlockPpm || input.bytePos > refillMark) return true;
+    if (flushedPos != writePos && ((flushedPos - writePos) & kWindowMask) < kWindowMargin) return true;
+  }
+}
+
 // Escape code 3: the definition's header byte, its length (one more byte + 7, or two bytes
 // high first) and its body come from the model, then the filter stage parses them.
 bool LzDecoder::readFilterFromPpm() {

@@ -1,7 +1,10 @@
 // AES-128 decryption: FIPS-197 known answers for the cipher and the key expansion, the
-// SP 800-38A CBC vectors, and the chain carried across calls of the archive cipher.
+// SP 800-38A CBC vectors, and the chain carried across calls of the archive cipher, on
+// the table path and on the processor's AES instructions; and both paths against each
+// other on every group size and split of the accelerated loop.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,22 @@ Bytes decryptOneBlock(const Bytes& key, const Bytes& block) {
   return out;
 }
 
-TEST(Aes, Fips197BlockDecryption) {
+// Runs each test once on the table path and once with the processor's AES instructions
+// (when this machine has them).
+class AesPaths : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam() && !accelerationPresent()) GTEST_SKIP() << "no AES instructions here";
+    AesAllowAcceleration(GetParam());
+  }
+  void TearDown() override { AesAllowAcceleration(true); }
+  static bool accelerationPresent() {
+    AesAllowAcceleration(true);
+    return AesAccelerated();
+  }
+};
+
+TEST_P(AesPaths, Fips197BlockDecryption) {
   // Appendix B and Appendix C.1.
   EXPECT_EQ(decryptOneBlock(kSpKey, hexBytes("3925841d02dc09fbdc118597196a0b32")), hexBytes("3243f6a8885a308d313198a2e0370734"));
   EXPECT_EQ(decryptOneBlock(hexBytes("000102030405060708090a0b0c0d0e0f"), hexBytes("69c4e0d86a7b0430d8cdb78070b4c55a")),
@@ -52,7 +70,7 @@ TEST(Aes, Fips197KeyExpansionAndSbox) {
   for (int x = 0; x < 256; x++) ASSERT_EQ(AesInverseSbox()[AesSbox()[x]], x);
 }
 
-TEST(Aes, Sp80038aCbcDecryption) {
+TEST_P(AesPaths, Sp80038aCbcDecryption) {
   AesDecryptKey schedule;
   AesPrepareDecryptKey(kSpKey.data(), schedule);
   for (size_t firstCall : {0, 1, 2, 4}) {  // blocks in the first call; the rest in a second
@@ -65,7 +83,7 @@ TEST(Aes, Sp80038aCbcDecryption) {
   }
 }
 
-TEST(ArchiveCipher, DecryptBlocksTakesWholeBlocksAndContinuesTheChain) {
+TEST_P(AesPaths, DecryptBlocksTakesWholeBlocksAndContinuesTheChain) {
   ArchiveCipher cipher;
   cipher.setKey(kSpKey.data(), kSpIv.data());
   Bytes data = kSpCipher;
@@ -78,6 +96,62 @@ TEST(ArchiveCipher, DecryptBlocksTakesWholeBlocksAndContinuesTheChain) {
   EXPECT_EQ(data, kSpPlain);
   EXPECT_EQ(cipher.decryptBlocks(data.data(), 15), 0u);
   EXPECT_EQ(data, kSpPlain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cipher, AesPaths, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Accelerated" : "Tables");
+                         });
+
+Bytes randomBytes(size_t n, uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes out(n);
+  for (auto& b : out) b = uint8_t(random());
+  return out;
+}
+
+// Decrypts data on one path in calls of the given block counts, at data + offset (the
+// bytes around the blocks must stay as they were). Returns the whole buffer and the chain.
+Bytes decryptInCalls(bool accelerated, const Bytes& key, const Bytes& iv, Bytes data, size_t offset,
+                     const std::vector<size_t>& calls, Bytes& chain) {
+  AesAllowAcceleration(accelerated);
+  AesDecryptKey schedule;
+  AesPrepareDecryptKey(key.data(), schedule);
+  chain = iv;
+  size_t at = offset;
+  for (size_t blocks : calls) {
+    AesDecryptCbc(schedule, chain.data(), data.data() + at, blocks);
+    at += 16 * blocks;
+  }
+  AesAllowAcceleration(true);
+  return data;
+}
+
+TEST(Aes, InstructionsAndTablesAgreeOnEveryGroupAndRemainder) {
+  AesAllowAcceleration(true);
+  if (!AesAccelerated()) GTEST_SKIP() << "no AES instructions here";
+  const Bytes key = randomBytes(16, 1), iv = randomBytes(16, 2);
+  // Block counts around the eight-block groups of the accelerated loop (odd remainders,
+  // whole groups, a group plus one), and splits that start a call in mid-group.
+  const std::vector<std::vector<size_t>> splits = {
+      {1}, {3}, {7}, {8}, {9}, {15}, {16}, {17}, {63}, {100},
+      {1, 8}, {5, 11, 3}, {8, 8, 1}, {7, 1, 9}, {0, 13, 0, 2}, {1, 1, 1, 1, 1, 1, 1, 1, 1},
+  };
+  for (const auto& calls : splits) {
+    size_t blocks = 0;
+    for (size_t n : calls) blocks += n;
+    for (size_t offset : {0, 1, 7}) {  // the data need not be aligned
+      const Bytes data = randomBytes(16 * blocks + offset + 5, uint32_t(blocks + 31 * offset));
+      Bytes tableChain, fastChain;
+      const Bytes byTables = decryptInCalls(false, key, iv, data, offset, calls, tableChain);
+      const Bytes byInstructions = decryptInCalls(true, key, iv, data, offset, calls, fastChain);
+      ASSERT_EQ(byInstructions, byTables) << blocks << " blocks at offset " << offset;
+      ASSERT_EQ(fastChain, tableChain);
+      ASSERT_EQ(fastChain, Bytes(data.begin() + offset + 16 * (blocks - 1), data.begin() + offset + 16 * blocks));
+      ASSERT_EQ(Bytes(byTables.begin(), byTables.begin() + offset), Bytes(data.begin(), data.begin() + offset));
+      ASSERT_EQ(Bytes(byTables.end() - 5, byTables.end()), Bytes(data.end() - 5, data.end()));
+    }
+  }
 }
 
 TEST(ArchiveCipher, NothingChangesWithoutAKey) {

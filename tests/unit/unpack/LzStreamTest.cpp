@@ -2,6 +2,7 @@
 // bit writer and fixed-width codes (main symbols as 9-bit numbers, distance slots as 6,
 // low-distance and repeat-length symbols as 5), with the intended code beside the calls.
 #include <gtest/gtest.h>
+#include <string.h>
 #include <time.h>
 
 #ifdef _WIN32
@@ -291,4 +292,35 @@ TEST(LzStream, FarMatchReadsTheBytesJustAheadOfTheWritePosition) {
   want += std::string(5, '\0') + "z";
   Harness h;
   EXPECT_EQ(h.decode(b.done(), 100), want);
+}
+
+TEST(LzStream, MatchCopiesEqualTheByteWiseDefinitionAroundTheWindowsEnd) {
+  // The window is circular: byte k of a match is window[(dest - distance + k) mod size],
+  // read after bytes 0..k-1 were written. The copy takes wide steps where it can; every
+  // case must end with the same window as the byte-wise definition.
+  constexpr uint32_t W = kWindowSize;
+  const struct {
+    uint32_t dest, distance, length;
+  } cases[] = {
+      {1000, 1, 30},          {1000, 5, 40},           {1000, 8, 3},         // repeats, short
+      {100, 0x100000, 258},   {2000, 0x3FF000, 100},                         // source at the end
+      {10, 20, 2},            {10, 15, 20},                                  // ... short, or across it
+      {1000, W - 3, 20},      {1000, W - 30, 20},      {1000, W - 40, 20},   // just ahead of dest
+      {5000, W + 3, 100},     {5000, W, 50},           {50, 2 * W + 9, 287}, // PPM distances past W
+      {W - 10, 100, 30},      {W - 40, 100, 30},       {W - 300, 4, 287},    // dest near the end
+  };
+  Harness h;
+  std::vector<uint8_t> pattern(W);
+  uint32_t x = 12345;
+  for (auto& b : pattern) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+  for (const auto& c : cases) {
+    std::vector<uint8_t> want = pattern;
+    for (uint32_t k = 0; k < c.length; k++) want[(c.dest + k) % W] = want[(c.dest - c.distance + k) % W];
+    memcpy(h.decoder.window, pattern.data(), W);
+    h.decoder.writePos = c.dest;
+    h.decoder.copyMatch(c.length, c.distance);
+    EXPECT_EQ(h.decoder.writePos % W, (c.dest + c.length) % W) << c.dest << " " << c.distance;
+    EXPECT_EQ(memcmp(h.decoder.window, want.data(), W), 0) << "dest " << c.dest << " distance " << c.distance
+                                                            << " length " << c.length;
+  }
 }
