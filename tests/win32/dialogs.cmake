@@ -42,32 +42,13 @@ endforeach()
 if(TARGET vok-sfx)
   set(VOK_NATIVE_VOKPACK ${CMAKE_SOURCE_DIR}/build/linux/bin/vokpack CACHE FILEPATH
       "A vokpack built for this machine, used by the start-dialog tests")
-  add_test(NAME dialogs.start
-    COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
-            bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh start
-            $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
-            ${VOK_NATIVE_VOKPACK})
-  set_tests_properties(dialogs.start PROPERTIES LABELS "win32;dialogs"
-    RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
-  add_test(NAME dialogs.script
-    COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
-            bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh script
-            $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
-            ${VOK_NATIVE_VOKPACK})
-  set_tests_properties(dialogs.script PROPERTIES LABELS "win32;dialogs"
-    RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
-  add_test(NAME dialogs.html
-    COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
-            bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh html
-            $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
-            ${VOK_NATIVE_VOKPACK})
-  set_tests_properties(dialogs.html PROPERTIES LABELS "win32;dialogs"
-    RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
-  add_test(NAME dialogs.texts
-    COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
-            bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh texts
-            $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
-            ${VOK_NATIVE_VOKPACK})
-  set_tests_properties(dialogs.texts PROPERTIES LABELS "win32;dialogs"
-    RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
+  foreach(kind start script html texts)
+    add_test(NAME dialogs.${kind}
+      COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+              bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh ${kind}
+              $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
+              ${VOK_NATIVE_VOKPACK})
+    set_tests_properties(dialogs.${kind} PROPERTIES LABELS "win32;dialogs"
+      RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
+  endforeach()
 endif()
