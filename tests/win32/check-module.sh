@@ -32,14 +32,14 @@ case "$check" in
       *) fail "unknown machine '$argument'" ;;
     esac
     [ "$machine" = "$want" ] || fail "machine field is $machine, expected $want ($argument)"
-    "$objdump" -f "$module" | grep -q "file format $format" || fail "objdump does not see $format"
+    grep -q "file format $format" <<<"$("$objdump" -f "$module")" || fail "objdump does not see $format"
     echo "machine: $argument"
     ;;
 
   subsystem)
     line=$(headers | grep -E '^Subsystem') || fail "no Subsystem line"
     echo "$line"
-    echo "$line" | grep -q '(Windows GUI)' || fail "not a GUI program: $line"
+    grep -q '(Windows GUI)' <<<"$line" || fail "not a GUI program: $line"
     ;;
 
   hardening)
@@ -92,7 +92,9 @@ case "$check" in
     # type 24 (RT_MANIFEST). Its text is stored as it is, so its parts are found in the file.
     windres=${objdump%objdump}windres
     rc=$("$windres" -i "$module" -O rc 2>/dev/null) || fail "$windres cannot read the resources"
-    echo "$rc" | grep -Eq '^1 (24|MANIFEST)\b' || fail "no manifest resource (1, type 24)"
+    # A here-string, not a pipe: grep -q stops reading at its first match, and under
+    # pipefail the writer's broken pipe would fail the check now and then.
+    grep -Eq '^1 (24|MANIFEST)\b' <<<"$rc" || fail "no manifest resource (1, type 24)"
     for part in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' '<dpiAware' \
                 '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' \
                 "<requestedExecutionLevel level=\"$argument\""; do
