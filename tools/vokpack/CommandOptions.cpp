@@ -218,10 +218,10 @@ struct GetoptTable {
   std::string shortOptions = ":";  // leading ':' reports a missing value as ':'
 };
 
-GetoptTable getoptTableOf(const OptionSpec* specs, size_t count) {
+GetoptTable getoptTableOf(const CommandOption* table, size_t count) {
   GetoptTable t;
   for (size_t i = 0; i < count; ++i) {
-    const OptionSpec& o = specs[i];
+    const CommandOption& o = table[i];
     const int val = o.shortLetter ? o.shortLetter : kLongOnlyBase + int(i);
     t.longOptions.push_back({o.longName, o.value ? required_argument : no_argument, nullptr, val});
     if (o.shortLetter) {
@@ -233,10 +233,10 @@ GetoptTable getoptTableOf(const OptionSpec* specs, size_t count) {
   return t;
 }
 
-const OptionSpec* findOption(int c) {
-  if (c >= kLongOnlyBase && size_t(c - kLongOnlyBase) < kOptionSpecCount) return &kOptionSpecs[c - kLongOnlyBase];
-  for (size_t i = 0; i < kOptionSpecCount; ++i)
-    if (kOptionSpecs[i].shortLetter && kOptionSpecs[i].shortLetter == c) return &kOptionSpecs[i];
+const CommandOption* findOption(int c) {
+  if (c >= kLongOnlyBase && size_t(c - kLongOnlyBase) < kCommandOptionCount) return &kCommandOptions[c - kLongOnlyBase];
+  for (size_t i = 0; i < kCommandOptionCount; ++i)
+    if (kCommandOptions[i].shortLetter && kCommandOptions[i].shortLetter == c) return &kCommandOptions[i];
   return nullptr;
 }
 
@@ -247,7 +247,7 @@ void implyPassword(Settings& s) {
 }
 
 // The options' first column: "  -o, --output NAME", padded to the help column.
-std::string optionColumn(const OptionSpec& o) {
+std::string optionColumn(const CommandOption& o) {
   std::string text = o.shortLetter ? std::string("  -") + o.shortLetter + ", --" : std::string("      --");
   text += o.longName;
   if (o.value) text += o.value;
@@ -257,7 +257,7 @@ std::string optionColumn(const OptionSpec& o) {
   return text;
 }
 
-void printOptionHelp(const OptionSpec& o) {
+void printOptionHelp(const CommandOption& o) {
   if (o.heading) printf("\n%s\n", o.heading);
   fputs(optionColumn(o).c_str(), stdout);
   for (const char* line = o.help; *line;) {
@@ -273,7 +273,7 @@ void printOptionHelp(const OptionSpec& o) {
 }  // namespace
 
 // In the order of the help.
-const OptionSpec kOptionSpecs[] = {
+const CommandOption kCommandOptions[] = {
     {"output", 'o', " NAME", "the archive or installer to write (required)", setOutput, "Options:"},
     {"sfx", 0, " MODULE", "the self-extracting module (sfx only)", setModule, nullptr},
     {"elevation", 0, " LEVEL",
@@ -366,7 +366,7 @@ const OptionSpec kOptionSpecs[] = {
      nullptr},
     {"help", 'h', nullptr, "this text", setHelp, nullptr},
 };
-const size_t kOptionSpecCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];
+const size_t kCommandOptionCount = sizeof kCommandOptions / sizeof kCommandOptions[0];
 
 int parseCommandLine(int argc, char** argv, Settings& s) {
   if (argc < 2) return usageError("no command given");
@@ -376,14 +376,14 @@ int parseCommandLine(int argc, char** argv, Settings& s) {
     return kExitOk;
   }
   if (s.command != "create" && s.command != "sfx") return usageError("unknown command: " + s.command);
-  const GetoptTable table = getoptTableOf(kOptionSpecs, kOptionSpecCount);
+  const GetoptTable table = getoptTableOf(kCommandOptions, kCommandOptionCount);
   optind = 2;
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, table.shortOptions.c_str(), table.longOptions.data(), nullptr)) != -1;) {
     if (c == ':') return usageError(std::string("option needs a value: ") + argv[optind - 1]);
-    const OptionSpec* spec = findOption(c);
-    if (!spec) return usageError(std::string("unknown option: ") + argv[optind - 1]);
-    const std::string refused = spec->apply(s, optarg);
+    const CommandOption* found = findOption(c);
+    if (!found) return usageError(std::string("unknown option: ") + argv[optind - 1]);
+    const std::string refused = found->apply(s, optarg);
     if (!refused.empty()) return usageError(refused);
     if (s.help) return kExitOk;  // help ends the parse, as it does the run
   }
@@ -407,7 +407,7 @@ std::string validate(const Settings& s) {
 
 void printHelp() {
   fputs(kHelpIntro, stdout);
-  for (size_t i = 0; i < kOptionSpecCount; ++i) printOptionHelp(kOptionSpecs[i]);
+  for (size_t i = 0; i < kCommandOptionCount; ++i) printOptionHelp(kCommandOptions[i]);
   fputs(kHelpClosing, stdout);
   fputs(kReadbackHelp, stdout);
 }

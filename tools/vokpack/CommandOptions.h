@@ -56,7 +56,7 @@ struct Settings {
 // that a password can be blanked where it came from.
 using ApplyOption = std::string (*)(Settings& s, char* value);
 
-struct OptionSpec {
+struct CommandOption {
   const char* longName;
   char shortLetter;     // 0: long name only
   const char* value;    // how help shows the value, with its separator (" N", "=WHEN"); nullptr: none
@@ -65,8 +65,8 @@ struct OptionSpec {
   const char* heading;  // printed before this option in the help; nullptr: none
 };
 
-extern const OptionSpec kOptionSpecs[];
-extern const size_t kOptionSpecCount;
+extern const CommandOption kCommandOptions[];
+extern const size_t kCommandOptionCount;
 
 // Reads argv[1] (the command) and the options and paths after it into s. Returns kExitOk
 // to go on (or, with s.help set, to print the help and stop) and kExitUsage after

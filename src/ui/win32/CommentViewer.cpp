@@ -8,22 +8,14 @@
 #include "ui/HtmlDocument.h"
 #include "ui/HtmlToPlainText.h"
 #include "ui/win32/BrowserHost.h"
+#include "ui/win32/UiComponents.h"
 
 namespace {
 
 // The browser of Windows 95 (build numbers below 1998) reads no UTF-8: the document
 // keeps the ANSI text and declares no charset.
 bool browserReadsUtf8() {
-  OSVERSIONINFOA info = {};
-  info.dwOSVersionInfoSize = sizeof info;
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#endif
-  if (!GetVersionExA(&info)) return true;
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+  const OSVERSIONINFOA& info = SystemVersion();
   return !(info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && (info.dwBuildNumber & 0xFFFF) < 1998);
 }
 

@@ -46,22 +46,23 @@ void FreeUiComponents() {
   richEdit10 = richEdit20 = nullptr;
 }
 
-int WindowsNtMajor() {
-  static bool known = false;
-  static int major = 0;
-  if (!known) {
-    OSVERSIONINFOA info = {};
+const OSVERSIONINFOA& SystemVersion() {
+  static OSVERSIONINFOA info = {};
+  if (info.dwOSVersionInfoSize == 0) {
     info.dwOSVersionInfoSize = sizeof info;
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #endif
-    if (GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT)
-      major = static_cast<int>(info.dwMajorVersion);
+    if (!GetVersionExA(&info)) info.dwPlatformId = 0;  // unknown: neither 9x nor NT
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-    known = true;
   }
-  return major;
+  return info;
+}
+
+int WindowsNtMajor() {
+  const OSVERSIONINFOA& info = SystemVersion();
+  return info.dwPlatformId == VER_PLATFORM_WIN32_NT ? static_cast<int>(info.dwMajorVersion) : 0;
 }

@@ -7,5 +7,7 @@
 void InitUiComponents();
 void FreeUiComponents();
 
+// The system's version as GetVersionExA reports it, asked once; platform 0 when unknown.
+const OSVERSIONINFOA& SystemVersion();
 // The major version on the NT family, 0 on every other system.
 int WindowsNtMajor();
