@@ -402,6 +402,46 @@ PY
   check_text 65535 'corrupt'
   sleep 2
   [ -e "$report" ] && fail "Setup ran after errors"
+
+  # A damaged header met while the comment is read: its error line stays in place of the
+  # script's Text, and the lines of the installation follow it, each on a line of its own;
+  # the error line is bold dark red, the information lines after it are not.
+  printf 'Title=Script demo\r\nText=Welcome to the <b>demo</b>.\r\n' >"$work/text.script"
+  mkdir -p "$work/two/docs"
+  printf 'first\n' >"$work/two/readme.txt"
+  printf 'second\n' >"$work/two/docs/guide.txt"
+  "$vokpack" sfx -q --sfx "$probe" --comment "$work/text.script" -o "$work/damaged-header.exe" \
+    "$work/two/." || { fail "vokpack"; return; }
+  python3 - "$work/damaged-header.exe" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.index(b"docs\x00")  # the folder's own header, the first after the comment
+data[at + 3] = ord("z")
+open(sys.argv[1], "wb").write(bytes(data))
+PY
+  local corrupt='The file "docz" header is corrupt'
+  begin_module error-line-then-information "$work/damaged-header.exe"
+  drive wait "Script demo" get 103
+  mv "$work/driver" "$work/driver-before"
+  drive wait "Script demo" set 101 "$(winpath "$work/run/dest")" click 1
+  drive wait Error click 1
+  drive wait "Script demo" get 103 format 103 0
+  shot error-then-information
+  local lines line_of_info=-1 n=0 row
+  IFS=$'\n' read -r -d '' -a lines <<<"$(value_of "$work/driver" 103 | sed 's/\\n/\n/g')"
+  for row in "${lines[@]}"; do
+    [ "$row" = "Extracting docz" ] && line_of_info=$n
+    n=$((n + 1))
+  done
+  [ "$line_of_info" -gt 0 ] && drive wait "Script demo" format 103 "$line_of_info"
+  drive wait "Script demo" click 1 gone
+  finish_module 1
+  [ "$(value_of "$work/driver-before" 103)" == "$corrupt\\n" ] ||
+    fail "before the installation the message window reads '$(value_of "$work/driver-before" 103)'"
+  check_text 103 "^($corrupt\\\\n)+Extracting docz\\\\nExtracting docs.guide\\.txt\\\\nExtracting readme\\.txt\\\\n$"
+  check_text format.103.0 '^bold,a00000$'
+  check_text "format.103.$line_of_info" '^plain,auto$'
+  cmp -s "$work/two/docs/guide.txt" "$work/run/dest/docs/guide.txt" || fail "docs/guide.txt not extracted"
 }
 
 # A script whose texts are HTML: a heading, bold words, an entity and a two-item list.

@@ -17,7 +17,11 @@
 //                     window's client coordinates; ID 0 gives the client area itself
 //   exstyle           print "exstyle=<hex>", the current window's extended style
 //   dacl FILE         print "dacl=<the DACL of FILE in SDDL>", as GetFileSecurity reads it
+//   format ID LINE    print "format.ID.LINE=<bold|plain>,<colour as 6 hex digits|auto>": the
+//                     character format of the first character of line LINE (from 0) of the
+//                     rich edit control ID
 #include <windows.h>
+#include <richedit.h>
 #include <sddl.h>
 
 #include <cstdio>
@@ -150,6 +154,39 @@ bool printDacl(const char* file) {
   return true;
 }
 
+// The character format lives in the other program: the structure is handed over in
+// memory of that process.
+bool printLineFormat(const char* id, const char* line) {
+  HWND target = control(id);
+  if (target == nullptr) return fail(std::string("no control ") + id);
+  const LRESULT start = SendMessageA(target, EM_LINEINDEX, std::atoi(line), 0);
+  if (start < 0) return fail(std::string("no line ") + line);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(target, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) return fail("cannot open the program's process");
+  CHARFORMATA format = {};
+  format.cbSize = sizeof format;
+  void* remote = VirtualAllocEx(process, nullptr, sizeof format, MEM_COMMIT, PAGE_READWRITE);
+  bool ok = remote != nullptr && WriteProcessMemory(process, remote, &format, sizeof format, nullptr);
+  if (ok) {
+    SendMessageA(target, EM_SETSEL, start, start + 1);
+    SendMessageA(target, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(remote));
+    ok = ReadProcessMemory(process, remote, &format, sizeof format, nullptr) != 0;
+  }
+  if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  if (!ok) return fail("cannot read the character format");
+  const bool bold = (format.dwEffects & CFE_BOLD) != 0;
+  char colour[8] = "auto";
+  if (!(format.dwEffects & CFE_AUTOCOLOR))
+    std::snprintf(colour, sizeof colour, "%02x%02x%02x", GetRValue(format.crTextColor),
+                  GetGValue(format.crTextColor), GetBValue(format.crTextColor));
+  std::printf("format.%s.%s=%s,%s\n", id, line, bold ? "bold" : "plain", colour);
+  std::fflush(stdout);
+  return true;
+}
+
 bool click(const char* id) {
   HWND target = control(id);
   if (target == nullptr) return fail(std::string("no control ") + id);
@@ -203,6 +240,9 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     } else if (step == "dacl" && needs(argc, i, 1)) {
       ok = printDacl(argv[++i]);
+    } else if (step == "format" && needs(argc, i, 2)) {
+      ok = printLineFormat(argv[i + 1], argv[i + 2]);
+      i += 2;
     } else if (step == "sleep" && needs(argc, i, 1)) {
       Sleep(static_cast<DWORD>(std::atol(argv[++i])));
       ok = true;
