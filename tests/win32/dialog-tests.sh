@@ -561,6 +561,37 @@ texts_cases() {
     [ "$code" = de ] && cp "$work/driver" "$work/driver-de"
   done
 
+  # The message boxes follow the dialogs: the Hebrew installer's box about a folder it cannot
+  # enter is mirrored, with its caption and text translated; the German one is not mirrored.
+  # (Wine keeps the same window styles with or without the right-to-left reading flags, so
+  # the flags themselves are checked by the Windows front end's unit tests.)
+  printf 'x' >"$work/box-blocker"
+  local error_caption folder_text
+  for row in "he|he_IL|ארכיון Ombrix בחילוץ עצמי|שגיאה|אין גישה לתיקייה" \
+             "de|de_DE|Ombrix – selbstentpackendes Archiv|Fehler|Ordner ist nicht zugänglich"; do
+    IFS='|' read -r code loc start error_caption folder_text <<<"$row"
+    "$vokpack" sfx -q --sfx "$probe" --texts "$root/examples/texts/$code.texts" \
+      -o "$work/$code-box-setup.exe" "$work/payload/." || { fail "vokpack $code"; continue; }
+    export VOK_WINE_LOCALE=$loc.UTF-8
+    begin_module "$code-message-box" "$work/$code-box-setup.exe"
+    drive wait "$start" set 101 "$(winpath "$work/box-blocker/sub")" click 1
+    drive wait "$error_caption" exstyle get 65535 sleep 700
+    shot "$code-message-box"
+    drive wait "$error_caption" click 1
+    finish_module 1
+    unset VOK_WINE_LOCALE
+    local cp=1252
+    [ "$code" = he ] && cp=1255
+    [[ "$(value_of "$work/driver" 65535)" == *"$(printf '%s' "$folder_text" | iconv -f UTF-8 -t "CP$cp")" ]] ||
+      fail "the $code message box does not read $folder_text"
+    local mirrored=$(( 0x$(value_of "$work/driver" exstyle) & 0x400000 ))
+    if [ "$code" = he ]; then
+      [ "$mirrored" != 0 ] || fail "the Hebrew message box is not mirrored"
+    else
+      [ "$mirrored" = 0 ] || fail "the German message box is mirrored"
+    fi
+  done
+
   # The same German installer with its start dialog widened by a fifth: the dialog and
   # every control's width and horizontal place grow alike, heights and rows stay. (The side
   # picture is left out: a bitmap control takes the size of its bitmap when it gets it.)

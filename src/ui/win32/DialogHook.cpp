@@ -85,6 +85,11 @@ void DialogHook(HWND dialog, UINT message, WPARAM, LPARAM, const char* name) {
   }
 }
 
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+  if (Overrides().rightToLeft) type |= MB_RTLREADING | MB_RIGHT;
+  return MessageBoxA(owner, text, caption, type);
+}
+
 void LoadDialogTexts(const char* moduleFileName) {
   LoadTextOverrides(moduleFileName);
   if (FindResourceA(GetModuleHandleA(nullptr), "RTL", MAKEINTRESOURCEA(5)) != nullptr)

@@ -11,6 +11,10 @@ void DialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const c
 // Translates the dialog's title and control texts and applies its scale entry.
 void LocalizeDialog(HWND dialog, const char* name);
 
+// MessageBoxA with the dialogs' reading order: when they are mirrored, the box's texts
+// read from right to left and stand at its right edge.
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
 // Reads the text-override block of the program file and takes the right-to-left
 // decision (a dialog resource "RTL" in the module, or the block's "LTR" entry); run once
 // before the first dialog.

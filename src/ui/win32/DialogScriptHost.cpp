@@ -1,6 +1,7 @@
 // What the installer script does to the dialog it runs with.
 #include "ui/win32/DialogScriptHost.h"
 
+#include "ui/win32/DialogHook.h"
 #include "ui/win32/FrontEndState.h"
 #include "ui/win32/ResourceIds.h"
 
@@ -16,7 +17,7 @@ void DialogScriptHost::addDestinationChoice(const char* folder) {
 }
 
 bool DialogScriptHost::askYesNo(const char* question, const char* title) {
-  return MessageBoxA(window_, question, title, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return ShowMessageBox(window_, question, title, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void DialogScriptHost::endDialog(int result) { EndDialog(window_, result); }

@@ -31,7 +31,7 @@ constexpr LPARAM kMessageTextLimit = 4194304;
 void relabelInstallAsClose(HWND dialog) { SetDlgItemTextA(dialog, IDOK, LoadText(kTextClose)); }
 
 void showErrorBox(HWND owner, const char* text) {
-  MessageBoxA(owner, text, LoadText(kTextError), MB_OK | MB_ICONEXCLAMATION);
+  ShowMessageBox(owner, text, LoadText(kTextError), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Replaces the template's edit control by a rich edit control at the same place, so that

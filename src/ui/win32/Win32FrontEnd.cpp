@@ -68,7 +68,7 @@ void Win32FrontEnd::shutdown() {
 }
 
 bool Win32FrontEnd::promptWriteRetry(const char* message) {
-  return MessageBoxA(UiState().mainWindow, message, LoadText(kTextError),
+  return ShowMessageBox(UiState().mainWindow, message, LoadText(kTextError),
                      MB_RETRYCANCEL | MB_ICONEXCLAMATION) == IDRETRY;
 }
 

@@ -16,6 +16,7 @@
 //   geometry ID       print "geometry.ID=x,y,w,h": the control's rectangle in the current
 //                     window's client coordinates; ID 0 gives the client area itself
 //   exstyle           print "exstyle=<hex>", the current window's extended style
+//   style ID          print "style.ID=<hex style>,<hex extended style>" of control ID
 //   dacl FILE         print "dacl=<the DACL of FILE in SDDL>", as GetFileSecurity reads it
 //   format ID LINE    print "format.ID.LINE=<bold|plain>,<colour as 6 hex digits|auto>": the
 //                     character format of the first character of line LINE (from 0) of the
@@ -237,6 +238,13 @@ int main(int argc, char** argv) {
     } else if (step == "exstyle") {
       ok = current != nullptr || fail("no window");
       if (ok) std::printf("exstyle=%lx\n", static_cast<unsigned long>(GetWindowLongA(current, GWL_EXSTYLE)));
+      std::fflush(stdout);
+    } else if (step == "style" && needs(argc, i, 1)) {
+      HWND target = control(argv[++i]);
+      ok = target != nullptr || fail(std::string("no control ") + argv[i]);
+      if (ok)
+        std::printf("style.%s=%lx,%lx\n", argv[i], static_cast<unsigned long>(GetWindowLongA(target, GWL_STYLE)),
+                    static_cast<unsigned long>(GetWindowLongA(target, GWL_EXSTYLE)));
       std::fflush(stdout);
     } else if (step == "dacl" && needs(argc, i, 1)) {
       ok = printDacl(argv[++i]);
