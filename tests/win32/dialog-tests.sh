@@ -47,7 +47,18 @@ drive() {
   return 1
 }
 
-shot() { xwd -root -silent | convert xwd:- "$shots/$kind-$1.png" 2>/dev/null; }
+# The screen is read by the driver, as Windows programs see it: Wine paints a window that
+# opens over another one (a prompt over the start dialog) but never copies it to a display
+# without a window manager, so a grab of the X screen would show it black.
+shot() {
+  local bmp="$work/shot.bmp"
+  rm -f "$bmp"
+  if "$wine_run" "$driver" screenshot "$(winpath "$bmp")" >/dev/null 2>&1 && [ -s "$bmp" ]; then
+    convert "$bmp" "$shots/$kind-$1.png" 2>/dev/null
+  else
+    xwd -root -silent | convert xwd:- "$shots/$kind-$1.png" 2>/dev/null
+  fi
+}
 
 fail() {
   echo "FAIL [$kind/$case_name] $*"

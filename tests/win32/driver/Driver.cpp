@@ -16,6 +16,7 @@
 //   geometry ID       print "geometry.ID=x,y,w,h": the control's rectangle in the current
 //                     window's client coordinates; ID 0 gives the client area itself
 //   exstyle           print "exstyle=<hex>", the current window's extended style
+//   screenshot FILE   write the screen as Windows programs see it to FILE (a 24-bit BMP)
 //   style ID          print "style.ID=<hex style>,<hex extended style>" of control ID
 //   dacl FILE         print "dacl=<the DACL of FILE in SDDL>", as GetFileSecurity reads it
 //   format ID LINE    print "format.ID.LINE=<bold|plain>,<colour as 6 hex digits|auto>": the
@@ -188,6 +189,47 @@ bool printLineFormat(const char* id, const char* line) {
   return true;
 }
 
+// Reads the screen through the system's own screen DC: under Wine without a window
+// manager, a window mapped over another one is painted but never copied to the X server,
+// so a grab of the X screen shows it black.
+bool screenshot(const char* file) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  BITMAPINFOHEADER info = {};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;  // bottom-up, as a BMP file stores its rows
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = bitmap != nullptr;
+  if (ok) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ok = BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY) != 0;
+    GdiFlush();
+    SelectObject(memory, old);
+  }
+  const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+  info.biSizeImage = stride * static_cast<DWORD>(height);
+  BITMAPFILEHEADER head = {};
+  head.bfType = 0x4D42;  // "BM"
+  head.bfOffBits = sizeof head + sizeof info;
+  head.bfSize = head.bfOffBits + info.biSizeImage;
+  if (ok) {
+    FILE* out = std::fopen(file, "wb");
+    ok = out != nullptr && std::fwrite(&head, sizeof head, 1, out) == 1 &&
+         std::fwrite(&info, sizeof info, 1, out) == 1 && std::fwrite(bits, info.biSizeImage, 1, out) == 1;
+    if (out != nullptr) ok = std::fclose(out) == 0 && ok;
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok || fail(std::string("cannot write the screen to ") + file);
+}
+
 bool click(const char* id) {
   HWND target = control(id);
   if (target == nullptr) return fail(std::string("no control ") + id);
@@ -239,6 +281,8 @@ int main(int argc, char** argv) {
       ok = current != nullptr || fail("no window");
       if (ok) std::printf("exstyle=%lx\n", static_cast<unsigned long>(GetWindowLongA(current, GWL_EXSTYLE)));
       std::fflush(stdout);
+    } else if (step == "screenshot" && needs(argc, i, 1)) {
+      ok = screenshot(argv[++i]);
     } else if (step == "style" && needs(argc, i, 1)) {
       HWND target = control(argv[++i]);
       ok = target != nullptr || fail(std::string("no control ") + argv[i]);
