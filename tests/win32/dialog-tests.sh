@@ -197,24 +197,28 @@ volume_cases() {
   expect name "$edited"
 
   # Browse opens the file dialog on the expected volume's folder; the chosen file
-  # replaces the field. 1148 is the file dialog's name field. Wine's file dialog does not
-  # always come up within the wait on our build machines, so this case runs on request
-  # (VOK_DIALOG_BROWSE=1) rather than in every run.
-  if [ "${VOK_DIALOG_BROWSE:-0}" = 1 ]; then
+  # replaces the field. 1148 is the file dialog's name field. The dialog may still be
+  # filling in its own fields when it first shows (most of all on a busy machine): the name
+  # is set until it reads back, and the dialog gets a minute to come up.
   mkdir -p "$work/disk2"
   printf 'x' >"$work/disk2/setup.part2.vok"
-  local chosen
+  local chosen attempt
   chosen=$(winpath "$work/disk2/setup.part2.vok")
   begin browse volume "$name"
   drive wait "$title" click 102
-  drive wait "Next volume"
+  drive wait "Next volume" 60000
+  for attempt in 1 2 3 4 5; do
+    rm -f "$work/driver"
+    drive wait "Next volume" set 1148 "$chosen" sleep 300 get 1148
+    [ "$(value_of "$work/driver" 1148)" == "$chosen" ] && break
+  done
+  check_text 1148 'disk2.setup\.part2\.vok$'
   shot browse
-  drive wait "Next volume" set 1148 "$chosen" click 1 wait "$title" get 101 click 1
+  drive wait "Next volume" click 1 wait "$title" get 101 click 1
   finish
   check_text 101 'disk2.setup\.part2\.vok$'
   expect result 1
   expect name "$chosen"
-  fi
 
   begin cancel volume "$name"
   drive wait "$title" set 101 "$edited" click 2
