@@ -206,7 +206,10 @@ volume_cases() {
   chosen=$(winpath "$work/disk2/setup.part2.vok")
   begin browse volume "$name"
   drive wait "$title" click 102
-  drive wait "Next volume" 60000
+  drive wait "Next volume" 60000 get 1137
+  # 1137 names the folder the dialog looks in: the expected volume's.
+  [ "$(value_of "$work/driver" 1137)" == "$(basename "$work")" ] ||
+    fail "the file dialog looks in '$(value_of "$work/driver" 1137)', expected $(basename "$work")"
   for attempt in 1 2 3 4 5; do
     rm -f "$work/driver"
     drive wait "Next volume" set 1148 "$chosen" sleep 300 get 1148
