@@ -86,39 +86,58 @@ def unix_path(windows_path):
 # ---- Delete at a drive root ------------------------------------------------------------
 
 @pytest.fixture
-def drive(tmp_path):
-    """A folder of the test mapped to a free drive letter of the prefix: (letter, folder)."""
+def mapped_root(tmp_path):
+    """Maps a folder of the test to a root of the prefix, for "drive" a free drive letter,
+    for "share" a network share; gives (the root's name with its backslash, the folder)."""
     devices = Path(os.environ["WINEPREFIX"]) / "dosdevices"
-    folder = tmp_path / "drive"
-    folder.mkdir()
-    for letter in "pqrstuvwxy":
-        link = devices / (letter + ":")
-        if not os.path.lexists(link):
-            link.symlink_to(folder)
-            break
-    else:
-        pytest.fail("no free drive letter in the prefix")
-    yield letter.upper(), folder
-    link.unlink()
+    links = []
+
+    def mapped(place):
+        folder = tmp_path / place
+        folder.mkdir()
+        if place == "share":
+            link = devices / "unc" / "vokhost" / tmp_path.name
+            link.parent.mkdir(parents=True, exist_ok=True)
+            root = f"\\\\vokhost\\{tmp_path.name}\\"
+        else:
+            free = [c for c in "pqrstuvwxy" if not os.path.lexists(devices / (c + ":"))]
+            assert free, "no free drive letter in the prefix"
+            link = devices / (free[0] + ":")
+            root = free[0].upper() + ":\\"
+        link.symlink_to(folder)
+        links.append(link)
+        return root, folder
+
+    yield mapped
+    for link in links:
+        link.unlink()
 
 
 ROOT_ENTRIES = ("a.tmp", "b.tmp/", "c.tmp", "keep.txt")
 
-# Destination (the drive's root or a folder below it), Delete mask, what is left there.
+# Root (a drive or a share), the destination below it, Delete mask, what is left there.
 # Entries are found in name order, so a.tmp comes before the folder b.tmp and c.tmp after.
 DELETE_AT_ROOT = [
-    pytest.param("", "*.tmp", {"b.tmp", "b.tmp/x", "c.tmp", "keep.txt"}, id="star-stops-at-folder"),
-    pytest.param("", "?.tmp", {"b.tmp", "b.tmp/x", "c.tmp", "keep.txt"}, id="question-mark-stops"),
-    pytest.param("", "b.tmp", {"a.tmp", "c.tmp", "keep.txt"}, id="folder-named-without-wildcard"),
-    pytest.param("", "a.*", {"b.tmp", "b.tmp/x", "c.tmp", "keep.txt"}, id="wildcard-matching-a-file"),
-    pytest.param("sub", "*.tmp", {"keep.txt"}, id="below-the-root-folders-go"),
+    pytest.param("drive", "", "*.tmp", {"b.tmp", "b.tmp/x", "c.tmp", "keep.txt"},
+                 id="star-stops-at-folder"),
+    pytest.param("drive", "", "?.tmp", {"b.tmp", "b.tmp/x", "c.tmp", "keep.txt"},
+                 id="question-mark-stops"),
+    pytest.param("drive", "", "b.tmp", {"a.tmp", "c.tmp", "keep.txt"},
+                 id="folder-named-without-wildcard"),
+    pytest.param("drive", "", "a.*", {"b.tmp", "b.tmp/x", "c.tmp", "keep.txt"},
+                 id="wildcard-matching-a-file"),
+    pytest.param("drive", "sub", "*.tmp", {"keep.txt"}, id="below-the-root-folders-go"),
+    pytest.param("share", "", "*.tmp", {"b.tmp", "b.tmp/x", "c.tmp", "keep.txt"},
+                 id="share-root-stops"),
+    pytest.param("share", "sub", "*.tmp", {"keep.txt"}, id="below-a-share-folders-go"),
 ]
 
 
-@pytest.mark.parametrize("below, mask, left", DELETE_AT_ROOT)
-def test_delete_with_a_wildcard_stops_at_a_folder_of_a_drive_root(work, drive, below, mask, left):
-    letter, root = drive
-    folder = root / below
+@pytest.mark.parametrize("place, below, mask, left", DELETE_AT_ROOT)
+def test_delete_with_a_wildcard_stops_at_a_folder_of_a_root(work, mapped_root, place, below,
+                                                           mask, left):
+    root, top = mapped_root(place)
+    folder = top / below
     folder.mkdir(exist_ok=True)
     for name in ROOT_ENTRIES:
         if name.endswith("/"):
@@ -127,10 +146,10 @@ def test_delete_with_a_wildcard_stops_at_a_folder_of_a_drive_root(work, drive, b
         else:
             (folder / name).write_text(name)
     (work / "src" / "payload.txt").write_text("p")
-    destination = f"{letter}:\\" + below
-    setup = installer_with(work, f"Path={destination}\nOverwrite=1\nDelete={mask}\n")
+    setup = installer_with(work, f"Path={root}{below}\nOverwrite=1\nDelete={mask}\n")
     code, output = finish(start_installer(setup, work))
     assert code == 0, output
+    assert (folder / "payload.txt").read_text() == "p"
     assert set(tree(folder)) - {"payload.txt"} == left
 
 
