@@ -1,7 +1,7 @@
 """The script's actions on the system as the Windows module carries them out under Wine:
-Delete at a drive or share root and on files in use, and the programs and documents that Setup and
-Presetup start (the verb, the waits, the switches passed on). vok-recorder stands in for
-every program started and for a program that keeps a file in use; it writes what it
+Delete at a drive or share root and on files in use, and the programs and documents that
+Setup and Presetup start (the verb, the waits, the switches passed on). vok-recorder stands
+in for every program started and for a program that keeps a file in use; it writes what it
 received into a report."""
 import os
 import subprocess
