@@ -111,6 +111,8 @@ def mapped_root(tmp_path):
     yield mapped
     for link in links:
         link.unlink()
+        if link.parent.name == "vokhost" and not any(link.parent.iterdir()):
+            link.parent.rmdir()
 
 
 ROOT_ENTRIES = ("a.tmp", "b.tmp/", "c.tmp", "keep.txt")
