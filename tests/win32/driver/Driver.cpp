@@ -17,7 +17,22 @@
 //                     window's client coordinates; ID 0 gives the client area itself
 //   exstyle           print "exstyle=<hex>", the current window's extended style
 //   dacl FILE         print "dacl=<the DACL of FILE in SDDL>", as GetFileSecurity reads it
+//   enabled ID        print "enabled.ID=1" or "enabled.ID=0": whether control ID takes input
+//   progress ID MIN [MS]
+//                     wait (default 20 s) until the progress bar ID stands at MIN or more;
+//                     print "progress=<position>"
+//   edit ID           print "edit.ID=<handle>": the window handle (8 hex digits) of the edit
+//                     part of control ID, as Wine's call traces write handles
+//   type ID TEXT      type TEXT into the edit part of control ID, one character at a time
+//   suggestions       print "suggestions=<a>|<b>|...": the entries of the visible list
+//                     boxes of the current window's program (an autocompletion's
+//                     drop-down), or "suggestions=" when none is shown
+//   size FILE         print "size=<bytes>", or "size=none" when FILE does not exist
+//   pick FOLDER       in a folder browser, select FOLDER as a click in its tree would (the
+//                     path is handed to the browser through the other program's memory)
 #include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
 #include <sddl.h>
 
 #include <cstdio>
@@ -150,6 +165,130 @@ bool printDacl(const char* file) {
   return true;
 }
 
+bool printEnabled(const char* id) {
+  HWND target = control(id);
+  if (target == nullptr) return fail(std::string("no control ") + id);
+  std::printf("enabled.%s=%d\n", id, IsWindowEnabled(target) ? 1 : 0);
+  std::fflush(stdout);
+  return true;
+}
+
+bool waitProgress(const char* id, int least, DWORD timeout) {
+  HWND bar = control(id);
+  if (bar == nullptr) return fail(std::string("no control ") + id);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < timeout) {
+    const int position = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
+    if (position >= least) {
+      std::printf("progress=%d\n", position);
+      std::fflush(stdout);
+      return true;
+    }
+    Sleep(5);
+  }
+  return fail("the progress bar did not move");
+}
+
+// A combo box takes typing in its edit part.
+HWND editOf(HWND window) {
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (lstrcmpiA(className, "Edit") == 0) return window;
+  return FindWindowExA(window, nullptr, "Edit", nullptr);
+}
+
+bool printEdit(const char* id) {
+  HWND target = control(id);
+  HWND edit = target ? editOf(target) : nullptr;
+  if (edit == nullptr) return fail(std::string("no edit field in control ") + id);
+  std::printf("edit.%s=%08lx\n", id, static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(edit)));
+  std::fflush(stdout);
+  return true;
+}
+
+bool typeText(const char* id, const char* text) {
+  HWND target = control(id);
+  HWND edit = target ? editOf(target) : nullptr;
+  if (edit == nullptr) return fail(std::string("no edit field in control ") + id);
+  for (const char* p = text; *p; ++p) {
+    PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(*p), 1);
+    Sleep(20);
+  }
+  Sleep(500);
+  return true;
+}
+
+struct ListSearch {
+  DWORD processId;
+  std::string entries;
+};
+
+void addEntries(HWND list, std::string* entries) {
+  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    char text[1024] = {};
+    if (SendMessageA(list, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof text)) continue;
+    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    if (!entries->empty()) *entries += '|';
+    *entries += text;
+  }
+}
+
+BOOL CALLBACK collectLists(HWND window, LPARAM data) {
+  ListSearch* search = reinterpret_cast<ListSearch*>(data);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  if (processId != search->processId || !IsWindowVisible(window)) return TRUE;
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (lstrcmpiA(className, "ListBox") == 0) addEntries(window, &search->entries);
+  for (HWND child = FindWindowExA(window, nullptr, "ListBox", nullptr); child;
+       child = FindWindowExA(window, child, "ListBox", nullptr))
+    if (IsWindowVisible(child)) addEntries(child, &search->entries);
+  return TRUE;
+}
+
+bool printSuggestions() {
+  if (current == nullptr) return fail("no window");
+  ListSearch search = {0, std::string()};
+  GetWindowThreadProcessId(current, &search.processId);
+  EnumWindows(collectLists, reinterpret_cast<LPARAM>(&search));
+  std::printf("suggestions=%s\n", search.entries.c_str());
+  std::fflush(stdout);
+  return true;
+}
+
+bool printSize(const char* file) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(file, GetFileExInfoStandard, &data)) {
+    std::printf("size=none\n");
+  } else {
+    const unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    std::printf("size=%llu\n", size);
+  }
+  std::fflush(stdout);
+  return true;
+}
+
+// The browser's tree takes a path only as a pointer into its own process: the text is
+// copied there first.
+bool pickFolder(const char* folder) {
+  if (current == nullptr) return fail("no window");
+  DWORD processId = 0;
+  GetWindowThreadProcessId(current, &processId);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+  if (process == nullptr) return fail("cannot open the browser's process");
+  const SIZE_T size = lstrlenA(folder) + 1;
+  void* remote = VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  bool ok = remote != nullptr && WriteProcessMemory(process, remote, folder, size, nullptr);
+  // A dialog procedure's answer is not the message's result: what was selected shows in
+  // what the owner receives after OK.
+  if (ok) SendMessageA(current, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote));
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return ok || fail(std::string("cannot hand the browser ") + folder);
+}
+
 bool click(const char* id) {
   HWND target = control(id);
   if (target == nullptr) return fail(std::string("no control ") + id);
@@ -203,6 +342,23 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     } else if (step == "dacl" && needs(argc, i, 1)) {
       ok = printDacl(argv[++i]);
+    } else if (step == "enabled" && needs(argc, i, 1)) {
+      ok = printEnabled(argv[++i]);
+    } else if (step == "progress" && needs(argc, i, 2)) {
+      const char* id = argv[++i];
+      const int least = std::atoi(argv[++i]);
+      ok = waitProgress(id, least, timeoutArg(argc, argv, &i, kDefaultTimeout));
+    } else if (step == "edit" && needs(argc, i, 1)) {
+      ok = printEdit(argv[++i]);
+    } else if (step == "type" && needs(argc, i, 2)) {
+      ok = typeText(argv[i + 1], argv[i + 2]);
+      i += 2;
+    } else if (step == "suggestions") {
+      ok = printSuggestions();
+    } else if (step == "size" && needs(argc, i, 1)) {
+      ok = printSize(argv[++i]);
+    } else if (step == "pick" && needs(argc, i, 1)) {
+      ok = pickFolder(argv[++i]);
     } else if (step == "sleep" && needs(argc, i, 1)) {
       Sleep(static_cast<DWORD>(std::atol(argv[++i])));
       ok = true;
