@@ -16,10 +16,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 wine_run="$root/scripts/wine-run.sh"
 work=$(mktemp -d)
 keeper=""
-drive_link=""  # a drive letter made for the folder browser, removed at the end
 relay_set=0    # the call trace narrowed in the prefix's registry, undone at the end
 cleanup() {
-  [ -n "$drive_link" ] && rm -f "$drive_link"
   [ "$relay_set" = 1 ] && "$wine_run" reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1
   [ -n "$keeper" ] && kill "$keeper" 2>/dev/null
   rm -rf "$work"
@@ -28,23 +26,6 @@ trap cleanup EXIT
 mkdir -p "$shots"
 failures=0
 case_name=""
-
-# The folder browser of the install cases picks a drive of its own (Wine's browser selects a
-# path handed to it only down to the drive): a free letter mapped to a folder of this run,
-# made before the Wine server starts so that the shell lists it.
-if [ "$kind" = install ]; then
-  prefix=${WINEPREFIX:-$root/build/wineprefix}
-  "$wine_run" cmd /c exit >/dev/null 2>&1  # makes the prefix when there is none yet
-  "${WINESERVER:-wineserver}" -w 2>/dev/null
-  mkdir -p "$work/picked"
-  for letter in p q r s t u v w x y; do
-    if [ ! -e "$prefix/dosdevices/$letter:" ] && [ ! -L "$prefix/dosdevices/$letter:" ]; then
-      drive_link="$prefix/dosdevices/$letter:"
-      ln -s "$work/picked" "$drive_link"
-      break
-    fi
-  done
-fi
 
 # Creates the prefix (if needed) before two programs could race to make it, and lets Wine
 # draw the window frames itself: there is no window manager on the test display.
@@ -510,27 +491,27 @@ encrypted_cases() {
   VOKPW='open sesame' "$vokpack" sfx -q --sfx "$probe" -m 3 --password-env VOKPW --encrypt-headers \
     -o "$work/headers-setup.exe" "$work/payload/." || { fail "vokpack headers"; return; }
 
-  local row kind how typed code title="Enter password"
+  local row sealed how typed code title="Enter password"
   for row in "data dialog right 0" "data dialog wrong 3" "data silent right 0" "data silent wrong 3" \
              "headers dialog right 0" "headers dialog wrong 3" "headers silent right 0" \
              "headers silent wrong 3" "data dialog cancel 1" "headers silent cancel 255"; do
-    read -r kind how typed code <<<"$row"
+    read -r sealed how typed code <<<"$row"
     local args=() password='open sesame'
     [ "$how" = silent ] && args=(/s)
     [ "$typed" = wrong ] && password='not it'
-    begin_module "$kind-$how-$typed" "$work/$kind-setup.exe" "${args[@]}"
+    begin_module "$sealed-$how-$typed" "$work/$sealed-setup.exe" "${args[@]}"
     # Only the dialog run waits for Install; the prompt comes before it for encrypted
     # headers, after it for encrypted data.
-    if [ "$how" = dialog ] && [ "$kind" = data ]; then drive wait "$start_title" click 1; fi
+    if [ "$how" = dialog ] && [ "$sealed" = data ]; then drive wait "$start_title" click 1; fi
     if [ "$typed" = cancel ]; then
       drive wait "$title" click 2
     else
       drive wait "$title" get 102 set 101 "$password"
-      shot "$kind-$how-$typed"
+      shot "$sealed-$how-$typed"
       drive wait "$title" click 1
-      check_text 102 "$( [ "$kind" = data ] && echo 'a\.txt|b\.bin' || echo 'setup\.exe' )"
+      check_text 102 "$( [ "$sealed" = data ] && echo 'a\.txt|b\.bin' || echo 'setup\.exe' )"
     fi
-    if [ "$how" = dialog ] && [ "$kind" = headers ] && [ "$typed" != cancel ]; then
+    if [ "$how" = dialog ] && [ "$sealed" = headers ] && [ "$typed" != cancel ]; then
       drive wait "$start_title" click 1
     fi
     case $typed in
@@ -541,7 +522,7 @@ encrypted_cases() {
         check_text 65535 'Some installation files are corrupt'
         check_text 103 'CRC failed in the encrypted file .*\(wrong password \?\)' ;;
       cancel)
-        if [ "$kind" = data ]; then
+        if [ "$sealed" = data ]; then
           drive wait Error get 65535 click 1
           drive wait "$start_title" get 1 get 103 click 1 gone
           check_text 65535 '^Errors encountered while performing the operation'
@@ -589,21 +570,22 @@ install_cases() {
   local setup="$work/setup.exe"
   "$vokpack" sfx -q --sfx "$probe" -o "$setup" "$work/payload/." || { fail "vokpack"; return; }
 
-  if [ -z "$drive_link" ]; then
-    fail "no free drive letter in the prefix for the folder browser"
-  else
-    local letter
-    letter=$(basename "$drive_link")
-    letter=${letter%:}
-    begin_module browse-picks-folder "$setup"
-    drive wait "$start_title" click 102
-    drive wait "Browse for Folder" pick "${letter^^}:\\"
-    shot browse
-    drive wait "Browse for Folder" click 1 wait "$start_title" get 101 click 1 gone
-    finish_module 0
-    check_text 101 "^${letter^^}:\\\\\$"
-    cmp -s "$work/payload/readme.txt" "$work/picked/readme.txt" || fail "readme.txt not extracted into the chosen folder"
-  fi
+  # Folders beside and above the chosen one: the browser must hand over the one picked.
+  mkdir -p "$work/picked/my folder/inner" "$work/picked/my folder/other" "$work/picked/my other"
+  local chosen
+  chosen=$(winpath "$work/picked/my folder/inner")
+  begin_module browse-picks-folder "$setup"
+  drive wait "$start_title" click 102
+  drive wait "Browse for Folder" pick "$chosen"
+  shot browse
+  drive wait "Browse for Folder" click 1 wait "$start_title" get 101 click 1 gone
+  finish_module 0
+  [ "$(value_of "$work/driver" 101)" == "$chosen" ] ||
+    fail "the destination reads '$(value_of "$work/driver" 101)', expected '$chosen'"
+  cmp -s "$work/payload/readme.txt" "$work/picked/my folder/inner/readme.txt" ||
+    fail "readme.txt not extracted into the chosen folder"
+  [ -z "$(find "$work/picked" -name readme.txt ! -path '*/my folder/inner/*')" ] ||
+    fail "extracted beside the chosen folder"
 
   begin_module browse-cancelled "$setup"
   drive wait "$start_title" set 101 'Z:\kept\as\typed' click 102

@@ -28,8 +28,8 @@
 //                     boxes of the current window's program (an autocompletion's
 //                     drop-down), or "suggestions=" when none is shown
 //   size FILE         print "size=<bytes>", or "size=none" when FILE does not exist
-//   pick FOLDER       in a folder browser, select FOLDER as a click in its tree would (the
-//                     path is handed to the browser through the other program's memory)
+//   pick FOLDER       in a folder browser, select FOLDER ("X:\" or "X:\a\b") in its tree, as
+//                     a user opening the folders one by one would
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
@@ -270,23 +270,74 @@ bool printSize(const char* file) {
   return true;
 }
 
-// The browser's tree takes a path only as a pointer into its own process: the text is
-// copied there first.
+// Memory in another program: the browser and its tree take pointers only into their own
+// address space.
+struct RemoteBuffer {
+  HANDLE process = nullptr;
+  char* at = nullptr;
+  ~RemoteBuffer() {
+    if (at) VirtualFreeEx(process, at, 0, MEM_RELEASE);
+    if (process) CloseHandle(process);
+  }
+  bool open(HWND window, SIZE_T size) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (process) at = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    return at != nullptr;
+  }
+  bool write(SIZE_T offset, const void* data, SIZE_T size) {
+    return WriteProcessMemory(process, at + offset, data, size, nullptr) != FALSE;
+  }
+};
+
+// The label of a tree item, asked for with a request placed in the tree's process.
+std::string itemLabel(HWND tree, HTREEITEM item, RemoteBuffer& remote) {
+  char label[MAX_PATH] = {};
+  TVITEMA request = {};
+  request.mask = TVIF_TEXT;
+  request.hItem = item;
+  request.pszText = remote.at + sizeof request;
+  request.cchTextMax = sizeof label - 1;
+  if (!remote.write(0, &request, sizeof request) ||
+      !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.at)))
+    return std::string();
+  ReadProcessMemory(remote.process, remote.at + sizeof request, label, sizeof label - 1, nullptr);
+  return label;
+}
+
+HTREEITEM treeItem(HWND tree, WPARAM which, HTREEITEM from) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(from)));
+}
+
+// The drive is handed to the browser as a path (Wine's browser follows a path only down to
+// the drive); each folder below it is then opened and chosen in the tree by its label, as a
+// user clicks through. FOLDER is "X:\" or "X:\a\b".
 bool pickFolder(const char* folder) {
   if (current == nullptr) return fail("no window");
-  DWORD processId = 0;
-  GetWindowThreadProcessId(current, &processId);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
-  if (process == nullptr) return fail("cannot open the browser's process");
-  const SIZE_T size = lstrlenA(folder) + 1;
-  void* remote = VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
-  bool ok = remote != nullptr && WriteProcessMemory(process, remote, folder, size, nullptr);
-  // A dialog procedure's answer is not the message's result: what was selected shows in
-  // what the owner receives after OK.
-  if (ok) SendMessageA(current, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote));
-  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  CloseHandle(process);
-  return ok || fail(std::string("cannot hand the browser ") + folder);
+  RemoteBuffer remote;
+  if (!remote.open(current, 4096)) return fail("cannot reach the browser's process");
+  const char drive[4] = {folder[0], ':', '\\', 0};
+  if (!remote.write(0, drive, sizeof drive)) return fail("cannot reach the browser's process");
+  SendMessageA(current, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote.at));
+  HWND tree = FindWindowExA(current, nullptr, "SysTreeView32", nullptr);
+  if (tree == nullptr) return fail("no folder tree");
+  HTREEITEM item = treeItem(tree, TVGN_CARET, nullptr);
+  std::string rest = lstrlenA(folder) > 3 ? std::string(folder + 3) : std::string();
+  while (!rest.empty() && item != nullptr) {
+    const size_t end = rest.find('\\');
+    const std::string part = rest.substr(0, end);
+    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+    HTREEITEM child = treeItem(tree, TVGN_CHILD, item);
+    while (child != nullptr && lstrcmpiA(itemLabel(tree, child, remote).c_str(), part.c_str()) != 0)
+      child = treeItem(tree, TVGN_NEXT, child);
+    if (child == nullptr) return fail("no folder \"" + part + "\" in the browser's tree");
+    item = child;
+  }
+  if (item == nullptr) return fail(std::string("the browser did not select ") + drive);
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  return true;
 }
 
 bool click(const char* id) {
