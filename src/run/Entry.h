@@ -28,12 +28,14 @@ struct ArchiveComment {
 };
 ArchiveComment& Comment();
 
-// The install step: create the destination with its parents, make it current, remember
-// it, run the presetup and delete phases, extract, run the shortcut phase. host is the
-// start window as the script sees it, or null. When the folder could not be made current,
-// or nothing can be written in it, exit code 1 is recorded and nothing else is done.
+// The install step, in two parts. First the destination: create it with its parents, make
+// it current and remember it; when it could not be made current, or nothing can be written
+// in it, exit code 1 is recorded and nothing else is done. Then, in it: run the presetup and
+// delete phases, extract, run the shortcut phase. host is the start window as the script
+// sees it, or null.
 enum class InstallFolder { kInstalled, kNotAccessible, kNotWritable };
-InstallFolder RunInstall(const char* destination, ScriptHost* host);
+InstallFolder EnterInstallFolder(const char* destination);
+void RunInstall(ScriptHost* host);
 
 // The whole run, from the command line to the exit code; never returns.
 [[noreturn]] void RunModule();

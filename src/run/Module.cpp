@@ -115,7 +115,7 @@ bool canWriteHere() {
 }
 }  // namespace
 
-InstallFolder RunInstall(const char* destination, ScriptHost* host) {
+InstallFolder EnterInstallFolder(const char* destination) {
   makeParents(destination, nullptr, false);
   if (!plat::setCurrentDirectory(destination)) {
     SetCode(ExitWarning);
@@ -126,10 +126,13 @@ InstallFolder RunInstall(const char* destination, ScriptHost* host) {
     return InstallFolder::kNotWritable;
   }
   SaveDestination(destination);
+  return InstallFolder::kInstalled;
+}
+
+void RunInstall(ScriptHost* host) {
   const char* script = Comment().text;
   RunScript(host, script, PhasePresetup);
   RunScript(host, script, PhaseDelete);
   RunExtraction(Process().moduleFileName);
   RunScript(host, script, PhaseShortcuts);
-  return InstallFolder::kInstalled;
 }

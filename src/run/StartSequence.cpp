@@ -100,10 +100,10 @@ const char* StartSequence::loadLicense(ScriptHost& licenseDialog) {
   return SfxSettings().licenseText;
 }
 
+// The controls are locked only once the folder is entered: a folder that cannot be used
+// ends the window with the controls as the silent level and the script left them.
 void StartSequence::install(StartPresenter& presenter, const char* destination) {
-  presenter.beginInstall();
-  const InstallFolder folder = RunInstall(destination, &presenter.startHost());
-  presenter.endInstall();
+  const InstallFolder folder = EnterInstallFolder(destination);
   if (folder != InstallFolder::kInstalled) {
     char text[kNameSize + 300];
     snprintf(text, sizeof text, "\"%s\"\n%s", destination,
@@ -111,6 +111,9 @@ void StartSequence::install(StartPresenter& presenter, const char* destination) 
     presenter.reportInaccessibleFolder(text);
     return;
   }
+  presenter.beginInstall();
+  RunInstall(&presenter.startHost());
+  presenter.endInstall();
   finish(presenter);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dialog tests of the Windows front end, one prompt kind per run:
 #   dialog-tests.sh replace|volume|password|retry PROBE DRIVER SCREENSHOT_DIR
-#   dialog-tests.sh start|script|html|texts MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
+#   dialog-tests.sh start|script|html|texts|encrypted|install MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
 # Each prompt case starts vok-dialog-probe (the prompt through the real front end),
 # answers it with vok-driver as a user would, and checks what the logic received. The
 # start cases run the module itself, bare (no archive) and as an installer made by the
@@ -16,7 +16,13 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 wine_run="$root/scripts/wine-run.sh"
 work=$(mktemp -d)
 keeper=""
-trap '[ -n "$keeper" ] && kill "$keeper" 2>/dev/null; rm -rf "$work"' EXIT
+relay_set=0    # the call trace narrowed in the prefix's registry, undone at the end
+cleanup() {
+  [ "$relay_set" = 1 ] && "$wine_run" reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1
+  [ -n "$keeper" ] && kill "$keeper" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 mkdir -p "$shots"
 failures=0
 case_name=""
@@ -522,6 +528,176 @@ html_cases() {
        "start text by $(value_of "$work/driver" view103)"
 }
 
+# Installers whose data, or whose headers as well, are encrypted, started from the dialog
+# and silently: the password typed into the prompt opens them; a wrong one extracts nothing,
+# shows the corrupt-data summary and ends with code 3. Cancel in the prompt: for headers the
+# comment pass stops as a user break (255, no window left to close); for data the file is
+# reported ("Wrong password for") and the pass ends before any poll could turn the cancel
+# into a user break, so the code is the one of a run that extracted nothing (1), with the
+# summary. With encrypted headers the prompt comes while the dialog opens (the comment pass
+# reads the headers); with encrypted data only when the first file is extracted.
+encrypted_cases() {
+  if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
+    fail "no native vokpack at '$vokpack': build the linux preset first"
+    return
+  fi
+  mkdir -p "$work/payload/docs"
+  yes 'first line of text' | head -n 3000 >"$work/payload/docs/a.txt"
+  head -c 20000 /dev/urandom >"$work/payload/b.bin"
+  VOKPW='open sesame' "$vokpack" sfx -q --sfx "$probe" -m 3 --password-env VOKPW \
+    -o "$work/data-setup.exe" "$work/payload/." || { fail "vokpack data"; return; }
+  VOKPW='open sesame' "$vokpack" sfx -q --sfx "$probe" -m 3 --password-env VOKPW --encrypt-headers \
+    -o "$work/headers-setup.exe" "$work/payload/." || { fail "vokpack headers"; return; }
+
+  local row sealed how typed code title="Enter password"
+  for row in "data dialog right 0" "data dialog wrong 3" "data silent right 0" "data silent wrong 3" \
+             "headers dialog right 0" "headers dialog wrong 3" "headers silent right 0" \
+             "headers silent wrong 3" "data dialog cancel 1" "headers silent cancel 255"; do
+    read -r sealed how typed code <<<"$row"
+    local args=() password='open sesame'
+    [ "$how" = silent ] && args=(/s)
+    [ "$typed" = wrong ] && password='not it'
+    begin_module "$sealed-$how-$typed" "$work/$sealed-setup.exe" "${args[@]}"
+    # Only the dialog run waits for Install; the prompt comes before it for encrypted
+    # headers, after it for encrypted data.
+    if [ "$how" = dialog ] && [ "$sealed" = data ]; then drive wait "$start_title" click 1; fi
+    if [ "$typed" = cancel ]; then
+      drive wait "$title" click 2
+    else
+      drive wait "$title" get 102 set 101 "$password"
+      shot "$sealed-$how-$typed"
+      drive wait "$title" click 1
+      check_text 102 "$( [ "$sealed" = data ] && echo 'a\.txt|b\.bin' || echo 'setup\.exe' )"
+    fi
+    if [ "$how" = dialog ] && [ "$sealed" = headers ] && [ "$typed" != cancel ]; then
+      drive wait "$start_title" click 1
+    fi
+    case $typed in
+      right) ;;
+      wrong)
+        drive wait Error get 65535 click 1
+        drive wait "$start_title" get 103 click 1 gone
+        check_text 65535 'Some installation files are corrupt'
+        check_text 103 'CRC failed in the encrypted file .*\(wrong password \?\)' ;;
+      cancel)
+        if [ "$sealed" = data ]; then
+          drive wait Error get 65535 click 1
+          drive wait "$start_title" get 1 get 103 click 1 gone
+          check_text 65535 '^Errors encountered while performing the operation'
+          check_text 103 'Wrong password for (a\.txt|b\.bin)'
+          check_text 1 '^Close$'
+        fi ;;
+    esac
+    finish_module "$code"
+    if [ "$typed" = right ]; then
+      diff -r "$work/payload" "$work/run" >/dev/null || fail "the extracted files differ from the originals"
+    else
+      [ -z "$(find "$work/run" -type f)" ] || fail "files left after a $typed password: $(find "$work/run" -type f)"
+    fi
+  done
+}
+
+# The start dialog's own controls on the real module: Cancel while a file is being written,
+# the folder browser, a script's silent level 2 and the destination field's autocompletion.
+install_cases() {
+  if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
+    fail "no native vokpack at '$vokpack': build the linux preset first"
+    return
+  fi
+  # A stored file large enough that the extraction is still writing it when Cancel comes:
+  # the driver waits for the progress bar to move, sees the file being written, then
+  # cancels. (The file has its full length from the start: what shows that it was cut
+  # short is the progress below 100.)
+  mkdir -p "$work/big"
+  truncate -s 300M "$work/big/big.bin"
+  "$vokpack" sfx -q --sfx "$probe" -o "$work/big-setup.exe" "$work/big/." || { fail "vokpack big"; return; }
+  rm -f "$work/big/big.bin"
+  begin_module cancel-while-extracting "$work/big-setup.exe"
+  drive wait "$start_title" click 1 progress 104 1 size "$(winpath "$work/run/big.bin")" click 2
+  shot cancel-while-extracting
+  finish_module 255
+  check_text size '^[0-9]+$'
+  local progress
+  progress=$(value_of "$work/driver" progress)
+  [[ "$progress" =~ ^[0-9]+$ ]] && [ "$progress" -lt 100 ] || fail "cancelled at progress '$progress'"
+  [ -e "$work/run/big.bin" ] && fail "the partial file was left behind"
+  rm -f "$work/big-setup.exe"
+
+  mkdir -p "$work/payload"
+  printf 'first\n' >"$work/payload/readme.txt"
+  local setup="$work/setup.exe"
+  "$vokpack" sfx -q --sfx "$probe" -o "$setup" "$work/payload/." || { fail "vokpack"; return; }
+
+  # Folders beside and above the chosen one: the browser must hand over the one picked.
+  mkdir -p "$work/picked/my folder/inner" "$work/picked/my folder/other" "$work/picked/my other"
+  local chosen
+  chosen=$(winpath "$work/picked/my folder/inner")
+  begin_module browse-picks-folder "$setup"
+  drive wait "$start_title" click 102
+  drive wait "Browse for Folder" pick "$chosen"
+  shot browse
+  drive wait "Browse for Folder" click 1 wait "$start_title" get 101 click 1 gone
+  finish_module 0
+  [ "$(value_of "$work/driver" 101)" == "$chosen" ] ||
+    fail "the destination reads '$(value_of "$work/driver" 101)', expected '$chosen'"
+  cmp -s "$work/payload/readme.txt" "$work/picked/my folder/inner/readme.txt" ||
+    fail "readme.txt not extracted into the chosen folder"
+  [ -z "$(find "$work/picked" -name readme.txt ! -path '*/my folder/inner/*')" ] ||
+    fail "extracted beside the chosen folder"
+
+  begin_module browse-cancelled "$setup"
+  drive wait "$start_title" set 101 'Z:\kept\as\typed' click 102
+  drive wait "Browse for Folder" click 2 wait "$start_title" get 101 click 2
+  finish_module 255
+  check_text 101 '^Z:\\kept\\as\\typed$'
+
+  # Silent level 2 from the script: the run starts by itself once the dialog is shown. A
+  # destination that cannot be made stops it at the error box, before the Install step
+  # disables anything, so the field's state there is the one the silent level left: off at
+  # level 2, on at level 0 (where the driver presses Install). Browse stays on in both.
+  printf 'x' >"$work/blocker"
+  local row level field
+  for row in "2 0" "0 1"; do
+    read -r level field <<<"$row"
+    printf 'Silent=%s\r\nPath=%s\r\n' "$level" "$(winpath "$work/blocker/sub")" >"$work/level.script"
+    "$vokpack" sfx -q --sfx "$probe" --comment "$work/level.script" -o "$work/level-setup.exe" \
+      "$work/payload/." || { fail "vokpack level $level"; continue; }
+    begin_module "silent-$level-destination-field" "$work/level-setup.exe"
+    [ "$level" = 0 ] && drive wait "$start_title" click 1
+    drive wait Error
+    shot "silent-$level-error"
+    drive wait "$start_title" enabled 101 enabled 102 get 101
+    drive wait Error click 1
+    finish_module 1
+    check_text enabled.101 "^$field\$"
+    check_text enabled.102 '^1$'
+    check_text 101 'blocker.sub$'
+  done
+  printf 'Silent=2\r\nPath=%s\r\n' "$(winpath "$work/run/dest")" >"$work/level.script"
+  "$vokpack" sfx -q --sfx "$probe" --comment "$work/level.script" -o "$work/level-setup.exe" \
+    "$work/payload/." || { fail "vokpack level 2"; return; }
+  begin_module silent-2-starts-by-itself "$work/level-setup.exe"
+  finish_module 0
+  cmp -s "$work/payload/readme.txt" "$work/run/dest/readme.txt" || fail "readme.txt not extracted"
+
+  # Autocompletion: Wine's shell accepts the call but completes nothing (its SHAutoComplete
+  # is a stub), so no drop-down can be seen. What can be seen is the call: Wine's call trace,
+  # narrowed to that one function, shows it made on the edit part of the destination field
+  # with the file-system flag (0x10).
+  "$wine_run" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d shlwapi.SHAutoComplete /f >/dev/null 2>&1
+  relay_set=1
+  WINEDEBUG=+relay begin_module autocomplete-on-destination "$setup"
+  drive wait "$start_title" edit 101 click 2
+  finish_module 255
+  "$wine_run" reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1
+  relay_set=0
+  local edit
+  edit=$(value_of "$work/driver" edit.101)
+  [ -n "$edit" ] || fail "no edit part in the destination field"
+  grep -q "Call shlwapi.SHAutoComplete(${edit},00000010)" "$work/out" ||
+    fail "SHAutoComplete not called on the field's edit part $edit: $(grep -a SHAutoComplete "$work/out" | head -n 3)"
+}
+
 # near A B: the two numbers differ by at most 3 (pixels lost to the truncating divisions).
 near() { [ $(( $1 > $2 ? $1 - $2 : $2 - $1 )) -le 3 ]; }
 
@@ -637,6 +813,8 @@ texts_cases() {
 
 case "$kind" in
   start) start_cases ;;
+  encrypted) encrypted_cases ;;
+  install) install_cases ;;
   html) html_cases ;;
   texts) texts_cases ;;
   script) script_cases ;;

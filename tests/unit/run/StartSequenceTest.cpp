@@ -199,11 +199,11 @@ const Case kCases[] = {
      {"text help", "licence none", "lock", "await user", "begin install", "end install", "summary"},
      ExitCreateFailed, kRunActive, false},
     {"destination cannot be entered", "", true, true, true, "setup.vok/dest", false,
-     {"text help", "lock", "await user", "begin install", "end install", "inaccessible"},
+     {"text help", "lock", "await user", "inaccessible"},
      ExitWarning, kRunActive, false},
     // A folder that can be entered but not written, for every user root included.
     {"destination cannot be written", "", true, true, true, "/proc/self", false,
-     {"text help", "lock", "await user", "begin install", "end install", "unwritable"},
+     {"text help", "lock", "await user", "unwritable"},
      ExitWarning, kRunActive, false},
 };
 

@@ -22,8 +22,23 @@
 //   format ID LINE    print "format.ID.LINE=<bold|plain>,<colour as 6 hex digits|auto>": the
 //                     character format of the first character of line LINE (from 0) of the
 //                     rich edit control ID
+//   enabled ID        print "enabled.ID=1" or "enabled.ID=0": whether control ID takes input
+//   progress ID MIN [MS]
+//                     wait (default 20 s) until the progress bar ID stands at MIN or more;
+//                     print "progress=<position>"
+//   edit ID           print "edit.ID=<handle>": the window handle (8 hex digits) of the edit
+//                     part of control ID, as Wine's call traces write handles
+//   type ID TEXT      type TEXT into the edit part of control ID, one character at a time
+//   suggestions       print "suggestions=<a>|<b>|...": the entries of the visible list
+//                     boxes of the current window's program (an autocompletion's
+//                     drop-down), or "suggestions=" when none is shown
+//   size FILE         print "size=<bytes>", or "size=none" when FILE does not exist
+//   pick FOLDER       in a folder browser, select FOLDER ("X:\" or "X:\a\b") in its tree, as
+//                     a user opening the folders one by one would
 #include <windows.h>
+#include <commctrl.h>
 #include <richedit.h>
+#include <shlobj.h>
 #include <sddl.h>
 
 #include <cstdio>
@@ -189,6 +204,14 @@ bool printLineFormat(const char* id, const char* line) {
   return true;
 }
 
+bool printEnabled(const char* id) {
+  HWND target = control(id);
+  if (target == nullptr) return fail(std::string("no control ") + id);
+  std::printf("enabled.%s=%d\n", id, IsWindowEnabled(target) ? 1 : 0);
+  std::fflush(stdout);
+  return true;
+}
+
 // Reads the screen through the system's own screen DC: under Wine without a window
 // manager, a window mapped over another one is painted but never copied to the X server,
 // so a grab of the X screen shows it black.
@@ -228,6 +251,173 @@ bool screenshot(const char* file) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return ok || fail(std::string("cannot write the screen to ") + file);
+}
+
+bool waitProgress(const char* id, int least, DWORD timeout) {
+  HWND bar = control(id);
+  if (bar == nullptr) return fail(std::string("no control ") + id);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < timeout) {
+    const int position = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
+    if (position >= least) {
+      std::printf("progress=%d\n", position);
+      std::fflush(stdout);
+      return true;
+    }
+    Sleep(5);
+  }
+  return fail("the progress bar did not move");
+}
+
+// A combo box takes typing in its edit part.
+HWND editOf(HWND window) {
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (lstrcmpiA(className, "Edit") == 0) return window;
+  return FindWindowExA(window, nullptr, "Edit", nullptr);
+}
+
+bool printEdit(const char* id) {
+  HWND target = control(id);
+  HWND edit = target ? editOf(target) : nullptr;
+  if (edit == nullptr) return fail(std::string("no edit field in control ") + id);
+  std::printf("edit.%s=%08lx\n", id, static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(edit)));
+  std::fflush(stdout);
+  return true;
+}
+
+bool typeText(const char* id, const char* text) {
+  HWND target = control(id);
+  HWND edit = target ? editOf(target) : nullptr;
+  if (edit == nullptr) return fail(std::string("no edit field in control ") + id);
+  for (const char* p = text; *p; ++p) {
+    PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(*p), 1);
+    Sleep(20);
+  }
+  Sleep(500);
+  return true;
+}
+
+struct ListSearch {
+  DWORD processId;
+  std::string entries;
+};
+
+void addEntries(HWND list, std::string* entries) {
+  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    char text[1024] = {};
+    if (SendMessageA(list, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof text)) continue;
+    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    if (!entries->empty()) *entries += '|';
+    *entries += text;
+  }
+}
+
+BOOL CALLBACK collectLists(HWND window, LPARAM data) {
+  ListSearch* search = reinterpret_cast<ListSearch*>(data);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  if (processId != search->processId || !IsWindowVisible(window)) return TRUE;
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (lstrcmpiA(className, "ListBox") == 0) addEntries(window, &search->entries);
+  for (HWND child = FindWindowExA(window, nullptr, "ListBox", nullptr); child;
+       child = FindWindowExA(window, child, "ListBox", nullptr))
+    if (IsWindowVisible(child)) addEntries(child, &search->entries);
+  return TRUE;
+}
+
+bool printSuggestions() {
+  if (current == nullptr) return fail("no window");
+  ListSearch search = {0, std::string()};
+  GetWindowThreadProcessId(current, &search.processId);
+  EnumWindows(collectLists, reinterpret_cast<LPARAM>(&search));
+  std::printf("suggestions=%s\n", search.entries.c_str());
+  std::fflush(stdout);
+  return true;
+}
+
+bool printSize(const char* file) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(file, GetFileExInfoStandard, &data)) {
+    std::printf("size=none\n");
+  } else {
+    const unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    std::printf("size=%llu\n", size);
+  }
+  std::fflush(stdout);
+  return true;
+}
+
+// Memory in another program: the browser and its tree take pointers only into their own
+// address space.
+struct RemoteBuffer {
+  HANDLE process = nullptr;
+  char* at = nullptr;
+  ~RemoteBuffer() {
+    if (at) VirtualFreeEx(process, at, 0, MEM_RELEASE);
+    if (process) CloseHandle(process);
+  }
+  bool open(HWND window, SIZE_T size) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (process) at = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    return at != nullptr;
+  }
+  bool write(SIZE_T offset, const void* data, SIZE_T size) {
+    return WriteProcessMemory(process, at + offset, data, size, nullptr) != FALSE;
+  }
+};
+
+// The label of a tree item, asked for with a request placed in the tree's process.
+std::string itemLabel(HWND tree, HTREEITEM item, RemoteBuffer& remote) {
+  char label[MAX_PATH] = {};
+  TVITEMA request = {};
+  request.mask = TVIF_TEXT;
+  request.hItem = item;
+  request.pszText = remote.at + sizeof request;
+  request.cchTextMax = sizeof label - 1;
+  if (!remote.write(0, &request, sizeof request) ||
+      !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.at)))
+    return std::string();
+  ReadProcessMemory(remote.process, remote.at + sizeof request, label, sizeof label - 1, nullptr);
+  return label;
+}
+
+HTREEITEM treeItem(HWND tree, WPARAM which, HTREEITEM from) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(from)));
+}
+
+// The drive is handed to the browser as a path (Wine's browser follows a path only down to
+// the drive); each folder below it is then opened and chosen in the tree by its label, as a
+// user clicks through. FOLDER is "X:\" or "X:\a\b".
+bool pickFolder(const char* folder) {
+  if (current == nullptr) return fail("no window");
+  RemoteBuffer remote;
+  if (!remote.open(current, 4096)) return fail("cannot reach the browser's process");
+  const char drive[4] = {folder[0], ':', '\\', 0};
+  if (!remote.write(0, drive, sizeof drive)) return fail("cannot reach the browser's process");
+  SendMessageA(current, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote.at));
+  HWND tree = FindWindowExA(current, nullptr, "SysTreeView32", nullptr);
+  if (tree == nullptr) return fail("no folder tree");
+  HTREEITEM item = treeItem(tree, TVGN_CARET, nullptr);
+  std::string rest = lstrlenA(folder) > 3 ? std::string(folder + 3) : std::string();
+  while (!rest.empty() && item != nullptr) {
+    const size_t end = rest.find('\\');
+    const std::string part = rest.substr(0, end);
+    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+    HTREEITEM child = treeItem(tree, TVGN_CHILD, item);
+    while (child != nullptr && lstrcmpiA(itemLabel(tree, child, remote).c_str(), part.c_str()) != 0)
+      child = treeItem(tree, TVGN_NEXT, child);
+    if (child == nullptr) return fail("no folder \"" + part + "\" in the browser's tree");
+    item = child;
+  }
+  if (item == nullptr) return fail(std::string("the browser did not select ") + drive);
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  return true;
 }
 
 bool click(const char* id) {
@@ -295,6 +485,23 @@ int main(int argc, char** argv) {
     } else if (step == "format" && needs(argc, i, 2)) {
       ok = printLineFormat(argv[i + 1], argv[i + 2]);
       i += 2;
+    } else if (step == "enabled" && needs(argc, i, 1)) {
+      ok = printEnabled(argv[++i]);
+    } else if (step == "progress" && needs(argc, i, 2)) {
+      const char* id = argv[++i];
+      const int least = std::atoi(argv[++i]);
+      ok = waitProgress(id, least, timeoutArg(argc, argv, &i, kDefaultTimeout));
+    } else if (step == "edit" && needs(argc, i, 1)) {
+      ok = printEdit(argv[++i]);
+    } else if (step == "type" && needs(argc, i, 2)) {
+      ok = typeText(argv[i + 1], argv[i + 2]);
+      i += 2;
+    } else if (step == "suggestions") {
+      ok = printSuggestions();
+    } else if (step == "size" && needs(argc, i, 1)) {
+      ok = printSize(argv[++i]);
+    } else if (step == "pick" && needs(argc, i, 1)) {
+      ok = pickFolder(argv[++i]);
     } else if (step == "sleep" && needs(argc, i, 1)) {
       Sleep(static_cast<DWORD>(std::atol(argv[++i])));
       ok = true;
