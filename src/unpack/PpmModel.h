@@ -266,12 +266,15 @@ bool PpmModel::codeMasked(Coder& coder, uint32_t c) {
   uint32_t high = 0;
   // Without a branch per state: whether a state is masked follows the text, not a pattern
   // the processor could predict. A masked state is written and then overwritten.
-  const uint8_t* const stats = heap.at(0);
-  for (uint32_t i = 0, s = statsOf(c); i < uint32_t(n) && count < d; i++, s += 6) {
-    const uint32_t open = symbolMask[stats[s]] != escapeStamp ? 1 : 0;
+  const uint32_t first = statsOf(c);
+  const uint8_t* state = heap.at(first);
+  const uint8_t* const end = state + 6 * uint32_t(n);
+  const uint8_t stamp = escapeStamp;
+  for (uint32_t s = first; state != end && count < d; state += 6, s += 6) {
+    const uint32_t open = symbolMask[state[0]] != stamp ? 1 : 0;
     found[count] = s;
     count += int32_t(open);
-    high += stats[s + 1] & (0u - open);
+    high += state[1] & (0u - open);
   }
   // Stale masks after a failed byte can leave fewer unmasked states than the count says.
   if (count < d) return false;
