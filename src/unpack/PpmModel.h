@@ -107,8 +107,9 @@ class PpmModel {
     memcpy(heap.at(b), t, 6);
   }
   void clearMask() { memset(symbolMask, 0, sizeof symbolMask); }
+  // Only a hint: any offset inside the block will do (a text position too).
   void prefetchRecord(uint32_t r) const {
-    if (heap.isRecord(r)) __builtin_prefetch(heap.at(r));
+    if (r <= heap.heapEnd) __builtin_prefetch(heap.at(r));
   }
   // The state of symbol in a multi-state context, or 0 when the table lacks it.
   uint32_t findState(uint32_t c, uint8_t symbol) const;
