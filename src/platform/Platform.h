@@ -135,6 +135,14 @@ uint32_t tickCount();
 void sleepMs(uint32_t ms);
 [[noreturn]] void exitProcess(int code);
 
+// ---- Memory ----------------------------------------------------------------------------
+
+// A large block that is read at random (the PPM model's heap). Where the system offers
+// large pages without a privilege it asks for them: fewer address-translation misses.
+// Exhausted memory ends the process like mustAlloc; freeLargeBlock takes the same size.
+void* allocLargeBlock(size_t size);
+void freeLargeBlock(void* block, size_t size);
+
 // ---- Installer actions: programs, shortcuts, folders the script names ------------------
 
 // Expands %NAME% references to environment variables; a reference to a variable that is

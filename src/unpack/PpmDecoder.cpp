@@ -36,6 +36,7 @@ constexpr int kNewEscape = 0x40;
 }  // namespace
 
 bool PpmDecoder::readPpmHeader(PpmByteSource& source, int32_t& escape) {
+  hasPending_ = false;
   const int flags = source.takeByte();
   uint32_t mb = 0;
   if (flags & kNewModel) {
@@ -64,6 +65,7 @@ int PpmDecoder::decodeByte() {
 }
 
 void PpmDecoder::stopAllocator() {
+  hasPending_ = false;
   model_.heap.stopAllocator();
   model_.forget();
 }

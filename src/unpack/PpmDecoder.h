@@ -16,6 +16,17 @@ class PpmDecoder {
   // escape, the byte the LZ loop treats as the PPM escape.
   bool readPpmHeader(PpmByteSource& source, int32_t& escape);
   int decodeByte();
+  // The item loop decodes a byte itself and, when it is no plain byte (the escape or -1),
+  // hands it back: the next takeByte answers it instead of decoding.
+  void unread(int value) {
+    pending_ = value;
+    hasPending_ = true;
+  }
+  int takeByte() {
+    if (!hasPending_) return decodeByte();
+    hasPending_ = false;
+    return pending_;
+  }
   // Frees the heap; the model is gone until a header builds a new one.
   void stopAllocator();
 
@@ -24,4 +35,6 @@ class PpmDecoder {
  private:
   PpmModel model_;
   RangeDecoder coder_;
+  int pending_ = 0;
+  bool hasPending_ = false;
 };

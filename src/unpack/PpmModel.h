@@ -107,8 +107,9 @@ class PpmModel {
     memcpy(heap.at(b), t, 6);
   }
   void clearMask() { memset(symbolMask, 0, sizeof symbolMask); }
+  // Only a hint: any offset inside the block will do (a text position too).
   void prefetchRecord(uint32_t r) const {
-    if (heap.isRecord(r)) __builtin_prefetch(heap.at(r));
+    if (r <= heap.heapEnd) __builtin_prefetch(heap.at(r));
   }
   // The state of symbol in a multi-state context, or 0 when the table lacks it.
   uint32_t findState(uint32_t c, uint8_t symbol) const;
@@ -264,10 +265,17 @@ bool PpmModel::codeMasked(Coder& coder, uint32_t c) {
   uint32_t found[256];
   int32_t count = 0;
   uint32_t high = 0;
-  for (uint32_t i = 0, s = statsOf(c); i < uint32_t(n) && count < d; i++, s += 6) {
-    if (symbolMask[symbolOf(s)] == escapeStamp) continue;
-    found[count++] = s;
-    high += freqOf(s);
+  // Without a branch per state: whether a state is masked follows the text, not a pattern
+  // the processor could predict. A masked state is written and then overwritten.
+  const uint32_t first = statsOf(c);
+  const uint8_t* state = heap.at(first);
+  const uint8_t* const end = state + 6 * uint32_t(n);
+  const uint8_t stamp = escapeStamp;
+  for (uint32_t s = first; state != end && count < d; state += 6, s += 6) {
+    const uint32_t open = symbolMask[state[0]] != stamp ? 1 : 0;
+    found[count] = s;
+    count += int32_t(open);
+    high += state[1] & (0u - open);
   }
   // Stale masks after a failed byte can leave fewer unmasked states than the count says.
   if (count < d) return false;

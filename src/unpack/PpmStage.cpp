@@ -22,15 +22,23 @@ bool LzDecoder::startPpmBlock() {
   return ok;
 }
 
-int32_t LzDecoder::ppmDecodeChar() { return ppm.decodeByte(); }
+int32_t LzDecoder::ppmDecodeChar() { return ppm.takeByte(); }
 
 // The item loop hands PPM blocks over here: items follow each other while the checks the
 // loop makes before an item would pass unchanged (the block is still PPM, the input has
 // not passed refillMark, at least kWindowMargin bytes are free before flushedPos). The
 // first check that would act returns to the loop, which then acts as before an item.
+// A plain byte is written here; anything else goes back to the model and decodePpmItem
+// reads it as the item's first byte.
 bool LzDecoder::decodePpmRun() {
   for (;;) {
-    if (!decodePpmItem()) return false;
+    const int32_t c = ppm.decodeByte();
+    if (c >= 0 && uint32_t(c) != ppmEscape) {
+      window[writePos++] = uint8_t(c);
+    } else {
+      ppm.unread(c);
+      if (!decodePpmItem()) return false;
+    }
     writePos &= kWindowMask;
     if (blockKind != kBlockPpm || input.bytePos > refillMark) return true;
     if (flushedPos != writePos && ((flushedPos - writePos) & kWindowMask) < kWindowMargin) return true;

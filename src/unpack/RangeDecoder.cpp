@@ -1,11 +1,6 @@
 // RangeDecoder: start and normalisation of the carry-less range decoder.
 #include "unpack/RangeDecoder.h"
 
-namespace {
-constexpr uint32_t kTop = 1u << 24;
-constexpr uint32_t kBottom = 1u << 15;
-}  // namespace
-
 void RangeDecoder::start(PpmByteSource* source) {
   source_ = source;
   low = code = 0;
@@ -17,7 +12,7 @@ void RangeDecoder::start(PpmByteSource* source) {
 // straddles a top-byte boundary but has become too narrow is cut at the boundary (the
 // carry-less rule). A zero range only follows damaged input: shifting could never widen
 // it, so the loop stops and the next countFor fails.
-void RangeDecoder::normalize() {
+void RangeDecoder::normalizeSlow() {
   while (range != 0) {
     if ((low ^ (low + range)) >= kTop) {
       if (range >= kBottom) break;

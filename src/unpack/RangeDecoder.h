@@ -21,6 +21,8 @@ class PpmByteSource {
 class RangeDecoder {
  public:
   static constexpr uint32_t kBadCount = 0xFFFFFFFFu;
+  static constexpr uint32_t kTop = 1u << 24;
+  static constexpr uint32_t kBottom = 1u << 15;
 
   void start(PpmByteSource* source);
 
@@ -36,7 +38,11 @@ class RangeDecoder {
     low += range * lowCount;
     range *= highCount - lowCount;
   }
-  void normalize();
+  // Mostly nothing to do: the top byte is still open and the range wide enough.
+  void normalize() {
+    if ((low ^ (low + range)) >= kTop && range >= kBottom) return;
+    normalizeSlow();
+  }
 
   uint32_t low = 0;
   uint32_t code = 0;
@@ -45,6 +51,7 @@ class RangeDecoder {
   uint32_t highCount = 0;
 
  private:
+  void normalizeSlow();
   void shiftIn() {
     code = (code << 8) | source_->takeByte();
     range <<= 8;

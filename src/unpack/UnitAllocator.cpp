@@ -2,9 +2,7 @@
 // splits larger free blocks or borrows from the text area, and the merging pass.
 #include "unpack/UnitAllocator.h"
 
-#include <stdlib.h>
-
-#include "base/ByteArray.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -68,7 +66,7 @@ bool UnitAllocator::startAllocator(uint32_t mb) {
   stopAllocator();
   const uint32_t end = wanted / kUnitSize * kUnitSize;
   const size_t block = size_t(end) + kUnitSize + kReadSlack;
-  heap_ = static_cast<uint8_t*>(mustAlloc(block));
+  heap_ = static_cast<uint8_t*>(plat::allocLargeBlock(block));
   // The spare unit and the slack are never handed out; zero keeps the merge pass from
   // taking the bytes behind the highest unit for a free block.
   memset(heap_ + end, 0, block - end);
@@ -79,7 +77,7 @@ bool UnitAllocator::startAllocator(uint32_t mb) {
 
 void UnitAllocator::stopAllocator() {
   if (heap_ == nullptr) return;
-  free(heap_);
+  plat::freeLargeBlock(heap_, size_t(heapEnd) + kUnitSize + kReadSlack);
   heap_ = nullptr;
   size_ = 0;
   heapEnd = textPos = textLimit = unitsStart = lowFree = highFree = 0;
