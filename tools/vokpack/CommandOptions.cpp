@@ -290,8 +290,11 @@ const CommandOption kCommandOptions[] = {
      "PPM blocks for text-like data: auto (at method 5, the\n"
      "default), always (whole files, any method) or never",
      setPpm, nullptr},
-    {"ppm-order", 0, " N", "PPM model order, 2 to 64 (default 6; above 16 in steps of 3)", setPpmOrder, nullptr},
-    {"ppm-memory", 0, " MB", "PPM model memory, 1 to 256 MB (default 16)", setPpmMemory, nullptr},
+    {"ppm-order", 0, " N", "PPM model order, 2 to 64 (default 22; above 16 in steps of 3)", setPpmOrder, nullptr},
+    {"ppm-memory", 0, " MB",
+     "PPM model memory, 1 to 256 MB (default: four times the data,\n"
+     "16 to 128 MB; the installer needs as much to unpack)",
+     setPpmMemory, nullptr},
     {"filter", 0, " KIND",
      "transform data before compression: auto (x86 code found by\n"
      "its headers or calls), x86, x86e8, ia64, delta:CHANNELS,\n"
