@@ -87,8 +87,10 @@ Bytes StreamCompressor::encodeFiltered(const FilteredData& f, bool solid) {
 
 Bytes StreamCompressor::encode(const uint8_t* data, size_t size, bool solid) {
   lzParts_ = ppmParts_ = 0;
+  // The model's memory is set where a new model starts: a solid set's first PPM block.
   fitted_ = ppmOptions_;
-  if (fitted_.memoryMb < 1 && (!solid || !modelInUse_)) fitted_.memoryMb = ppmMemoryFor(std::max<uint64_t>(streamBytes_, size));
+  if (fitted_.memoryMb < 1 && (!solid || !modelInUse_))
+    fitted_.memoryMb = ppmMemoryFor(std::max<uint64_t>(streamBytes_, size));
   if (filters_.kind != FilterOptions::Kind::None) {
     const FilteredData filtered = planFilters(data, size, filters_);
     if (!filtered.definitions.empty()) return encodeFiltered(filtered, solid);
