@@ -4,7 +4,8 @@
 # the same processor (BENCH_CPU, default 0) and the median time counts; vokpack also runs
 # once more unpinned with its default jobs (every processor). Each archive vokpack writes
 # is tested (decoded and checked) before its row is printed.
-# Rows: file, tool, packed bytes, size against xz -6, median seconds, time against xz -6.
+# Rows: file, tool, packed bytes, size against xz -6, median wall seconds and against xz -6,
+# median user CPU seconds and against xz -6.
 # VOKPACK_FLAGS (default "-m 5") chooses how vokpack packs.
 # Usage: bench/peers-pack.sh [CORPUS_DIR] [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -29,25 +30,32 @@ trap 'rm -rf "$work"' EXIT
 pin=()
 if command -v taskset >/dev/null; then pin=(taskset -c "${BENCH_CPU:-0}"); fi
 
-# Runs "$@" RUNS times (output to $work/out) and prints the median wall time in seconds.
+# Runs "$@" RUNS times (output to $work/out) and prints the median wall time and the
+# median user CPU time in seconds. On a shared machine the CPU time is the fair figure
+# for one processor; wall time is the one that shows what more processors bring.
 median_time() {
-  local times=() t0 t1
+  local walls=() users=()
   for _ in $(seq "$runs"); do
     rm -f "$work/out"
-    t0=$(date +%s.%N)
-    "$@"
-    t1=$(date +%s.%N)
-    times+=("$(echo "$t1 - $t0" | bc)")
+    /usr/bin/time -f "%e %U" -o "$work/time" "$@"
+    read -r w u < "$work/time"
+    walls+=("$w")
+    users+=("$u")
   done
-  printf '%s\n' "${times[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p"
+  local mid=$(( (runs + 1) / 2 ))
+  echo "$(printf '%s\n' "${walls[@]}" | sort -g | sed -n "${mid}p") $(printf '%s\n' "${users[@]}" | sort -g | sed -n "${mid}p")"
 }
 
-row() {  # file tool bytes seconds xzBytes xzSeconds
-  printf '%-13s %-16s %11d %6.3fx %8.2fs %6.2fx\n' "$1" "$2" "$3" "$(echo "scale=4; $3 / $5" | bc)" "$4" \
-    "$(echo "scale=4; $4 / $6" | bc)"
+row() {  # file tool bytes "wall user" xzBytes "xzWall xzUser"
+  local w u xw xu
+  read -r w u <<< "$4"
+  read -r xw xu <<< "$6"
+  printf '%-13s %-16s %11d %6.3fx %8.2fs %6.2fx %8.2fs %6.2fx\n' "$1" "$2" "$3" "$(echo "scale=4; $3 / $5" | bc)" \
+    "$w" "$(echo "scale=4; $w / $xw" | bc)" "$u" "$(echo "scale=4; $u / $xu" | bc)"
 }
 
-printf '%-13s %-16s %11s %7s %9s %7s\n' file tool bytes "vs xz" median "vs xz"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
+printf '%-13s %-16s %11s %7s %9s %7s %9s %7s\n' file tool bytes "vs xz" wall "vs xz" user "vs xz"
 for path in "$corpus"/source.tar "$corpus"/binaries.tar "$corpus"/text.txt; do
   name=$(basename "$path")
   mkdir -p "$work/src"

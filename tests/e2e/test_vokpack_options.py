@@ -1,6 +1,9 @@
 """vokpack's command line for create and sfx: what it refuses and how it says so, the
 help (made from the same table as the parser), and options accepted in any order."""
+import os
+import platform
 import re
+import shutil
 import subprocess
 
 import pytest
@@ -123,3 +126,19 @@ def test_a_folder_where_a_file_is_read_is_an_input_error(tmp_path, source, optio
     assert result.returncode == 2, result.stderr
     assert result.stderr.startswith("vokpack: cannot read ") and "docs" in result.stderr
     assert not (tmp_path / "out.exe").exists()
+
+
+@pytest.mark.skipif(platform.machine() not in ("x86_64", "AMD64", "i686"), reason="needs x86 programs to pack")
+def test_best_method_filters_x86_code_unless_told_not_to(tmp_path):
+    folder = tmp_path / "src"
+    folder.mkdir()
+    shutil.copyfile(os.path.realpath(shutil.which("bash")), folder / "program")
+    sizes = {}
+    for name, extra in [("default", []), ("auto", ["--filter", "auto"]), ("none", ["--filter", "none"])]:
+        archive = tmp_path / (name + ".vok")
+        result = run("create", "-q", "-m", "5", *extra, "-o", archive, folder, cwd=tmp_path)
+        assert result.returncode == 0, result.stderr
+        assert run("test", archive).returncode == 0, name
+        sizes[name] = archive.read_bytes()
+    assert sizes["default"] == sizes["auto"]
+    assert len(sizes["default"]) < len(sizes["none"])

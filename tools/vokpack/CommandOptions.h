@@ -44,6 +44,7 @@ struct Settings {
   PasswordFrom passwordFrom = PasswordFrom::kNone;
   std::string passwordSource;  // the value, file or variable name given with the option
   WriterOptions writer;
+  bool filterGiven = false;  // --filter was given; otherwise method 5 looks for x86 code
   CollectOptions collect;
   std::vector<std::string> paths;
   // --security PATTERN=FILE and --stream ENTRY:NAME=FILE, in the order given.

@@ -88,4 +88,37 @@ TEST(PpmArchive, BestLevelCodesTextSmallerThanLz) {
   EXPECT_LT(ppmSize, lzSize * 9 / 10);
 }
 
+// Files above a few MB are not coded twice: both kinds code a trial stretch at their
+// start and the winner goes on over the rest, in a second block of its kind (LZ: new
+// tables; PPM: the model kept). Both streams must decode, and a spare processor running
+// the PPM trial must not change the outcome.
+TEST(PpmArchive, LargeFilesGoOnInTheKindThatWonTheirTrial) {
+  Bytes code = ppmtest::randomSample(2200000, 41);
+  code.insert(code.end(), code.begin(), code.end());  // far repeats: LZ's strength
+  struct Case {
+    const char* name;
+    Bytes data;
+    bool ppm;
+  } cases[] = {{"text.txt", ppmtest::textSample(4500000, 40), true}, {"code.bin", code, false}};
+  for (const Case& c : cases) {
+    Bytes streams[2];
+    for (bool spare : {false, true}) {
+      StreamCompressor compressor(5, PpmUse::kAuto, PpmOptions());
+      compressor.setChooseKinds(true);
+      compressor.setSpareThread(spare);
+      streams[spare] = compressor.encode(c.data.data(), c.data.size(), false);
+      EXPECT_EQ(compressor.ppmParts(), c.ppm ? 1 : 0) << c.name;
+      EXPECT_EQ(compressor.lzParts(), c.ppm ? 0 : 1) << c.name;
+    }
+    EXPECT_TRUE(streams[0] == streams[1]) << c.name;
+    ScriptedUi ui;
+    TempFolder dir;
+    WriterOptions options;
+    options.level = 5;
+    const Files files = {{c.name, c.data}};
+    EXPECT_EQ(writeAndExtract(dir, files, options), 0) << c.name;
+    EXPECT_TRUE(dir.readFile(std::string("out/") + c.name) == asString(c.data)) << c.name;
+  }
+}
+
 }  // namespace

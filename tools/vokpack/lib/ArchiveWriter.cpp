@@ -461,6 +461,10 @@ WriterError ArchiveWriter::compressSolid(std::vector<Item>& items) const {
   StreamCompressor encoder(options_.level, options_.ppm, options_.ppmOptions);
   encoder.setFilters(options_.filters);
   encoder.setProgress(options_.progress);
+  uint64_t total = 0;
+  for (const Item& item : items)
+    if (!(item.header.flags & kFileFolder) && item.header.blockType != kBlockService) total += item.size;
+  encoder.setStreamSize(total);
   bool solid = false;
   for (Item& item : items) {
     if (item.header.flags & kFileFolder) continue;

@@ -43,6 +43,11 @@ constexpr uint8_t kPpmBlock = 0x80;
 
 }  // namespace
 
+int ppmMemoryFor(uint64_t bytes) {
+  const uint64_t mb = (bytes * 4 >> 20) + 1;
+  return mb < 16 ? 16 : mb > 128 ? 128 : int(mb);
+}
+
 int PpmEncoder::representableOrder(int order) {
   if (order < 2) return 2;
   if (order <= 16) return order;
@@ -54,7 +59,7 @@ void PpmEncoder::beginBlock(Bytes& out, bool newModel, const PpmOptions& options
   if (!newModel && !hasModel()) throw std::logic_error("PPM block without a model");
   uint8_t flags = kPpmBlock;
   int order = representableOrder(options.order);
-  int mb = options.memoryMb < 1 ? 1 : options.memoryMb > 256 ? 256 : options.memoryMb;
+  int mb = options.memoryMb < 1 ? ppmMemoryFor(0) : options.memoryMb > 256 ? 256 : options.memoryMb;
   if (newModel) {
     const int code = order <= 16 ? order - 1 : 16 + (order - 16) / 3 - 1;
     flags |= kNewModel | uint8_t(code);
@@ -206,9 +211,11 @@ int rarestByte(const uint8_t* data, size_t size) {
 Bytes ppmCompress(const uint8_t* data, size_t size, const PpmOptions& options) {
   Bytes out;
   PpmEncoder encoder;
+  PpmOptions fitted = options;
+  if (fitted.memoryMb < 1) fitted.memoryMb = ppmMemoryFor(size);
   const int escape = options.escape >= 0 ? options.escape : rarestByte(data, size);
-  encoder.beginBlock(out, true, options, escape == 2 ? -1 : escape);
-  ppmEncodeData(encoder, data, size, 0, options);
+  encoder.beginBlock(out, true, fitted, escape == 2 ? -1 : escape);
+  ppmEncodeData(encoder, data, size, 0, fitted);
   encoder.endFile();
   return out;
 }

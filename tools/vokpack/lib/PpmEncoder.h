@@ -15,8 +15,8 @@
 namespace vokpack {
 
 struct PpmOptions {
-  int order = 6;      // 2 to 64; see representableOrder
-  int memoryMb = 16;  // heap of the model, 1 to 256 MB
+  int order = 22;    // 2 to 64; see representableOrder
+  int memoryMb = 0;  // heap of the model, 1 to 256 MB; 0: fitted to the data (ppmMemoryFor)
   int escape = -1;    // the escape byte; -1 lets ppmCompress pick the rarest byte
   bool matches = true;  // long repeats and runs through escapes 4 and 5
 };
@@ -64,6 +64,11 @@ class PpmEncoder {
 // `history` bytes are already in the decoder's window and are only searched).
 void ppmEncodeData(PpmEncoder& encoder, const uint8_t* data, size_t size, size_t history,
                    const PpmOptions& options, Progress* progress = nullptr);
+
+// The model memory for `bytes` bytes of data when the options leave it open: a full model
+// restarts and forgets, which costs more than the memory on large texts, so about four
+// times the data, at least 16 and at most 128 MB (what the reader must allocate).
+int ppmMemoryFor(uint64_t bytes);
 
 // The least frequent byte value of data (ties: the lowest value).
 int rarestByte(const uint8_t* data, size_t size);

@@ -39,6 +39,9 @@ class StreamCompressor {
   void setChooseKinds(bool choose) { chooseKinds_ = choose; }
   // A processor is free for a second encoder while choosing (the output stays the same).
   void setSpareThread(bool spare) { spareThread_ = spare; }
+  // The bytes of the whole stream (a solid set's total; by default each file's size):
+  // a model memory left open by the options is fitted to it.
+  void setStreamSize(uint64_t bytes) { streamBytes_ = bytes; }
 
   // Parts of the last file by kind (tests check that switches happen).
   int lzParts() const { return lzParts_; }
@@ -52,12 +55,17 @@ class StreamCompressor {
   Bytes encodeFiltered(const FilteredData& filtered, bool solid);
   Bytes encodeParts(const uint8_t* data, size_t size, bool solid, const std::vector<Part>& parts);
   Bytes encodeSmallest(const uint8_t* data, size_t size, const std::vector<Part>& split);
+  Bytes encodeByTrial(const uint8_t* data, size_t size);
+  Bytes beginKind(const uint8_t* data, size_t size, size_t to, bool ppm);
+  void endKind(Bytes& out, const uint8_t* data, size_t size, size_t from, bool ppm);
   void putPpmPart(Bytes& out, const uint8_t* data, size_t from, size_t to, bool firstInFile,
                   bool last, int escape);
 
   int level_;
   PpmUse use_;
-  PpmOptions ppmOptions_;
+  PpmOptions ppmOptions_;  // as asked
+  PpmOptions fitted_;      // as used for the current file: the memory fitted to the stream
+  uint64_t streamBytes_ = 0;
   FilterOptions filters_;
   Progress* progress_ = nullptr;
   bool chooseKinds_ = false;
