@@ -707,6 +707,16 @@ geometry_of() { value_of "$work/driver" "geometry.$1" | tr ',' ' '; }
 # Translated installers: the licence, start, password and replace dialogs in German, Hebrew
 # (mirrored) and Japanese, each run in its language's locale so that Wine gives the module
 # the Windows code page of the translation; then a start dialog widened by a scale entry.
+# The window the driver last read is mirrored for Hebrew and only for Hebrew.
+expect_mirroring() {
+  local mirrored=$(( 0x$(value_of "$work/driver" exstyle) & 0x400000 ))
+  if [ "$1" = he ]; then
+    [ "$mirrored" != 0 ] || fail "the Hebrew $2 is not mirrored"
+  else
+    [ "$mirrored" = 0 ] || fail "the $1 $2 is mirrored"
+  fi
+}
+
 texts_cases() {
   if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
     fail "no native vokpack at '$vokpack': build the linux preset first"
@@ -745,12 +755,7 @@ texts_cases() {
     case $code in de) cp=1252 ;; he) cp=1255 ;; ja) cp=932 ;; esac
     [ "$(value_of "$work/driver" 1)" == "$(printf '%s' "$install" | iconv -f UTF-8 -t "CP$cp")" ] ||
       fail "the Install button does not read $install in code page $cp"
-    local mirrored=$(( 0x$(value_of "$work/driver" exstyle) & 0x400000 ))
-    if [ "$code" = he ]; then
-      [ "$mirrored" != 0 ] || fail "the Hebrew start dialog is not mirrored"
-    else
-      [ "$mirrored" = 0 ] || fail "the $code start dialog is mirrored"
-    fi
+    expect_mirroring "$code" "start dialog"
     cmp -s "$work/payload/readme.txt" "$work/run/dest/readme.txt" || fail "readme.txt not replaced"
     [ "$code" = de ] && cp "$work/driver" "$work/driver-de"
   done
@@ -778,12 +783,7 @@ texts_cases() {
     [ "$code" = he ] && cp=1255
     [[ "$(value_of "$work/driver" 65535)" == *"$(printf '%s' "$folder_text" | iconv -f UTF-8 -t "CP$cp")" ]] ||
       fail "the $code message box does not read $folder_text"
-    local mirrored=$(( 0x$(value_of "$work/driver" exstyle) & 0x400000 ))
-    if [ "$code" = he ]; then
-      [ "$mirrored" != 0 ] || fail "the Hebrew message box is not mirrored"
-    else
-      [ "$mirrored" = 0 ] || fail "the German message box is mirrored"
-    fi
+    expect_mirroring "$code" "message box"
   done
 
   # The same German installer with its start dialog widened by a fifth: the dialog and
