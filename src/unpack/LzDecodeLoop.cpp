@@ -238,9 +238,10 @@ bool LzDecoder::decodeItems() {
     const uint32_t room = flushed == wp ? kWindowSize : (flushed - wp) & kWindowMask;
     const uint32_t wpEnd = room - kWindowMargin < kWindowSize - wp ? wp + room - kWindowMargin : kWindowSize;
     // The test against refillMark in bits, from the cache's pointer: the same as
-    // bitPosition / 8 <= refillMark.
+    // bitPosition / 8 <= refillMark. 32 bits suffice (positions stay within the buffer and
+    // its slack) and keep the i686 build's registers free.
     const uint8_t* const buffer = input.buffer;
-    const int64_t markBits = (int64_t(refillMark) + 1) * 8;
+    const int32_t markBits = (refillMark + 1) * 8;
     bool more = true;
     do {
       c.refill();
@@ -336,7 +337,7 @@ bool LzDecoder::decodeItems() {
       more = s == 256 ? readEndOfBlock() : readFilterFromLz();
       load();
       break;  // the block kind or the tables may have changed
-    } while (wp < wpEnd && int64_t(c.next - buffer) * 8 - int64_t(c.count) < markBits);
+    } while (wp < wpEnd && int32_t(c.next - buffer) * 8 - int32_t(c.count) < markBits);
     if (!more) break;
   }
   save();
