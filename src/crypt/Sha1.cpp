@@ -100,6 +100,10 @@ void Sha1Transform(uint32_t state[5], uint8_t block[64], bool keepInput) {
   compressBlocks(state, block, 1, keepInput);
 }
 
+void Sha1CompressBlocks(uint32_t state[5], const uint8_t* data, size_t blocks) {
+  compressBlocks(state, const_cast<uint8_t*>(data), blocks, true);
+}
+
 void Sha1Init(Sha1Context& context) {
   context.state[0] = 0x67452301u;
   context.state[1] = 0xEFCDAB89u;

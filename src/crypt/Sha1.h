@@ -30,6 +30,9 @@ inline void Sha1Update(Sha1Context& context, const uint8_t* data, size_t length)
 void Sha1Final(Sha1Context& context, uint32_t digest[5], bool keepInput);
 // One compression step over block (see keepInput above).
 void Sha1Transform(uint32_t state[5], uint8_t block[64], bool keepInput);
+// Compression steps over whole blocks that are only read: for callers that assemble the
+// message themselves and keep the length count.
+void Sha1CompressBlocks(uint32_t state[5], const uint8_t* data, size_t blocks);
 
 // The digest words as the 20 bytes of the usual hexadecimal form (big-endian words).
 void Sha1DigestBytes(const uint32_t digest[5], uint8_t bytes[20]);

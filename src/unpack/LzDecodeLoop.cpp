@@ -191,11 +191,15 @@ bool LzDecoder::decodeItems() {
   };
   // A match of `length` at `distance`. The guard keeps flushedPos unreached; neither its
   // flush nor the copy reads the input, so only wp travels.
+  // Members the run of items reads, in locals: the window's byte stores could alias them,
+  // which would reload them at every item. Only makeRoomFor moves flushedPos.
+  uint32_t flushed = flushedPos;
   auto match = [&](uint32_t length, uint32_t distance) __attribute__((always_inline)) -> bool {
-    if (__builtin_expect(flushedPos != wp && ((flushedPos - wp) & kWindowMask) <= length, 0)) {
+    if (__builtin_expect(flushed != wp && ((flushed - wp) & kWindowMask) <= length, 0)) {
       writePos = wp;
       if (!makeRoomFor(length)) return false;
       wp = writePos;
+      flushed = flushedPos;
     }
     wp = copyInWindow(win, wp, length, distance);
     return true;
@@ -230,8 +234,14 @@ bool LzDecoder::decodeItems() {
     // Bit budget: a refill leaves at least 56 unread bits, and after two literals (at most
     // 15 bits each) 26 remain: enough for a main code with five extra bits, after which
     // the items with more to read refill again (a distance part takes at most 44 bits).
-    const uint32_t room = flushedPos == wp ? kWindowSize : (flushedPos - wp) & kWindowMask;
+    flushed = flushedPos;
+    const uint32_t room = flushed == wp ? kWindowSize : (flushed - wp) & kWindowMask;
     const uint32_t wpEnd = room - kWindowMargin < kWindowSize - wp ? wp + room - kWindowMargin : kWindowSize;
+    // The test against refillMark in bits, from the cache's pointer: the same as
+    // bitPosition / 8 <= refillMark. 32 bits suffice (positions stay within the buffer and
+    // its slack) and keep the i686 build's registers free.
+    const uint8_t* const buffer = input.buffer;
+    const int32_t markBits = (refillMark + 1) * 8;
     bool more = true;
     do {
       c.refill();
@@ -327,7 +337,7 @@ bool LzDecoder::decodeItems() {
       more = s == 256 ? readEndOfBlock() : readFilterFromLz();
       load();
       break;  // the block kind or the tables may have changed
-    } while (wp < wpEnd && int32_t(c.bitPosition(input) >> 3) <= refillMark);
+    } while (wp < wpEnd && int32_t(c.next - buffer) * 8 - int32_t(c.count) < markBits);
     if (!more) break;
   }
   save();

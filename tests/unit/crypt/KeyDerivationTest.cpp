@@ -1,5 +1,6 @@
 // Key derivation: the version switch (keepInput) and where it matters, agreement of the
-// two SHA-1 paths, and the four-slot cache.
+// two SHA-1 paths, the batched rounds against the round loop written out here, and the
+// four-slot cache.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,6 +49,75 @@ TEST(KeyDerivation, BothSha1PathsDeriveTheSameKeys) {
   Sha1AllowAcceleration(true);
   EXPECT_TRUE(sameKey(fastKept, slowKept));
   EXPECT_TRUE(sameKey(fastRewritten, slowRewritten));
+}
+
+// The derivation round by round: P and the counter through two updates per round, an IV
+// byte from a finished copy every 16,384 rounds. With keepInput off the updates rewrite
+// P where it lies, as DeriveKey's must.
+DerivedKey deriveRoundByRound(const std::u16string& units, const uint8_t* salt, bool keepInput) {
+  Bytes P;
+  for (char16_t unit : units) {
+    P.push_back(uint8_t(unit));
+    P.push_back(uint8_t(unit >> 8));
+  }
+  if (salt != nullptr) P.insert(P.end(), salt, salt + 8);
+  DerivedKey out;
+  Sha1Context h;
+  Sha1Init(h);
+  uint32_t digest[5];
+  for (uint32_t i = 0; i < kDerivationRounds; i++) {
+    Sha1Update(h, P.data(), P.size(), keepInput);
+    uint8_t counter[3] = {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16)};
+    Sha1Update(h, counter, 3, keepInput);
+    if (i % (kDerivationRounds / 16) == 0) {
+      Sha1Context copy = h;
+      Sha1Final(copy, digest, keepInput);
+      out.iv[i / (kDerivationRounds / 16)] = uint8_t(digest[4]);
+    }
+  }
+  Sha1Final(h, digest, keepInput);
+  for (int k = 0; k < 4; k++)
+    for (int m = 0; m < 4; m++) out.key[4 * k + m] = uint8_t(digest[k] >> (8 * m));
+  return out;
+}
+
+// Lengths of P around the limits that matter: empty, a round shorter and longer than a
+// block, 64 bytes (the longest P that keepInput off leaves alone) and 66 (the shortest
+// it rewrites), the most units. Units above 0xFF make the high bytes count.
+TEST(KeyDerivation, BatchedRoundsEqualTheRoundLoop) {
+  const size_t unitCounts[] = {0, 1, 3, 10, 28, 29, 32, 33, 60, 127};
+  const uint8_t* salts[] = {kSalt, nullptr};
+  uint32_t seed = 7;
+  for (size_t count : unitCounts) {
+    std::u16string units;
+    for (size_t i = 0; i < count; i++) {
+      seed = seed * 1103515245u + 12345u;
+      units.push_back(char16_t(i % 3 == 0 ? seed >> 16 : 0x20 + (seed >> 16) % 0x5F));
+    }
+    for (const uint8_t* salt : salts) {
+      for (bool keepInput : {true, false}) {
+        DerivedKey fast;
+        DeriveKey(reinterpret_cast<const wchar16*>(units.data()), units.size(), salt, keepInput, fast);
+        EXPECT_TRUE(sameKey(fast, deriveRoundByRound(units, salt, keepInput)))
+            << count << " units, salt " << (salt != nullptr) << ", keepInput "
+            << keepInput;
+      }
+    }
+  }
+}
+
+// The same on the portable compression, for the lengths either side of the limit.
+TEST(KeyDerivation, BatchedRoundsEqualTheRoundLoopOnThePortableSha1) {
+  Sha1AllowAcceleration(false);
+  for (size_t count : {5, 28, 29}) {
+    const std::u16string units(count, u'\u00e9');
+    for (bool keepInput : {true, false}) {
+      DerivedKey fast;
+      DeriveKey(reinterpret_cast<const wchar16*>(units.data()), units.size(), kSalt, keepInput, fast);
+      EXPECT_TRUE(sameKey(fast, deriveRoundByRound(units, kSalt, keepInput))) << count << " " << keepInput;
+    }
+  }
+  Sha1AllowAcceleration(true);
 }
 
 TEST(KeyDerivation, NarrowPasswordsAreTakenAsUtf16WithAtMost127Units) {
