@@ -114,6 +114,8 @@ void Sha1Init(Sha1Context& context) {
 }
 
 void Sha1Update(Sha1Context& context, uint8_t* data, size_t length, bool keepInput) {
+  // An empty piece may come without memory (an empty password and no salt).
+  if (length == 0) return;
   size_t used = (context.countLow >> 3) & 63;
   const uint64_t bits = (uint64_t(context.countHigh) << 32 | context.countLow) + uint64_t(length) * 8;
   context.countLow = uint32_t(bits);
