@@ -140,6 +140,25 @@ TEST(LzRoundTrip, InputsLongerThanTheWindowWrapAround) {
   }
 }
 
+TEST(LzRoundTrip, HighlyCompressibleInputLongerThanTheWindowKeepsUnflushedBytes) {
+  // 12 MB of a repeated text block: runs of items cover hundreds of kilobytes each, so a
+  // run crosses the window's end inside a match and goes on at its start, where the bytes
+  // before flushedPos are still waiting to be written out.
+  const Bytes block = text(200000, 40);
+  Bytes data;
+  for (unsigned copy = 0; data.size() < (size_t(12) << 20); copy++) {
+    data.insert(data.end(), block.begin(), block.end());
+    data.push_back(uint8_t(copy));  // shifts the next copy, so matches end mid-block
+  }
+  for (int level : {1, 5}) {
+    LzEncoder encoder(level);
+    const Bytes packed = encoder.encode(data.data(), data.size(), false);
+    EXPECT_LT(packed.size(), data.size() / 3);
+    Harness h;
+    EXPECT_TRUE(h.decode(packed, int64_t(data.size())) == asString(data)) << "level " << level;
+  }
+}
+
 TEST(LzRoundTrip, SolidSetOfManySmallFiles) {
   std::vector<std::pair<std::string, Bytes>> files;
   for (unsigned i = 0; i < 300; i++) {
