@@ -285,17 +285,34 @@ TEST(ArchiveWriter, SourceThatShrinksFailsTheWrite) {
   EXPECT_EQ(writer.write(out).kind, WriterError::kIo);
 }
 
-// Files that do not share a stream are compressed side by side; the archive must not
-// depend on how many workers there are or which file each took.
+// Files that do not share a stream are compressed side by side, and the segments of a
+// long stream (small ones here) are parsed side by side, in a solid set too; the archive
+// must not depend on how many workers there are or which file or segment each took.
 TEST(ArchiveWriter, AnyNumberOfJobsWritesTheSameArchive) {
   std::string prose;
   while (prose.size() < 300000) prose += "a table block of " + std::to_string(prose.size() % 977) + " codes; ";
-  const Bytes files[] = {pattern(200000, 1), bytesOf(prose), Bytes(), pattern(70000, 9), bytesOf("short")};
-  for (int level : {2, 5}) {
+  // Noise that recurs across the segments' cuts, prose and a pattern between.
+  Bytes noise(120000), large;
+  uint32_t x = 7;
+  for (uint8_t& b : noise) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+  for (int i = 0; i < 3; i++) {
+    const Bytes between = i == 1 ? pattern(90000, 3) : bytesOf(prose.substr(size_t(i) * 1000, 90000));
+    large.insert(large.end(), noise.begin(), noise.end());
+    large.insert(large.end(), between.begin(), between.end());
+  }
+  const Bytes files[] = {pattern(200000, 1), bytesOf(prose), Bytes(), pattern(70000, 9), bytesOf("short"), large};
+  struct Case {
+    int level;
+    bool solid;
+    size_t segment;
+  };
+  for (const Case& c : {Case{2, false, 0}, Case{5, false, 0}, Case{5, false, 100000}, Case{5, true, 100000}}) {
     std::vector<Bytes> first;
     for (unsigned jobs : {1u, 2u, 3u}) {
       WriterOptions options;
-      options.level = level;
+      options.level = c.level;
+      options.solid = c.solid;
+      options.lzSegment = c.segment;
       options.jobs = jobs;
       ArchiveWriter writer(options);
       writer.setComment(Comment{"Title=Jobs", false, timeValueOf(2024, 1, 2, 3, 4, 5)});
@@ -306,7 +323,8 @@ TEST(ArchiveWriter, AnyNumberOfJobsWritesTheSameArchive) {
       if (jobs == 1)
         first = volumes;
       else
-        EXPECT_TRUE(volumes == first) << "level " << level << ", " << jobs << " jobs";
+        EXPECT_TRUE(volumes == first) << "level " << c.level << ", solid " << c.solid << ", segment " << c.segment
+                                      << ", " << jobs << " jobs";
     }
   }
 }

@@ -57,6 +57,12 @@ class LzEncoder {
   // Counts the bytes parsed (none: not counted).
   void setProgress(Progress* progress);
 
+  // At the best level a long stretch of one file is cut into segments of segmentBytes
+  // (0: 8 MB) whatever the thread count; all but the first are parsed apart, up to
+  // `threads` at once (1: one after the other). The output depends on the segment size
+  // only, never on the threads.
+  void setParallel(unsigned threads, size_t segmentBytes = 0);
+
  private:
   struct State;
   std::unique_ptr<State> state_;

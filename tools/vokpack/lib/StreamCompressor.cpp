@@ -127,6 +127,7 @@ Bytes StreamCompressor::encodeSmallest(const uint8_t* data, size_t size, const s
     helper = std::thread([&] {
       StreamCompressor other(level_, use_, fitted_);
       other.setFilters(filters_);
+      other.setParallel(1, segmentBytes_);
       if (outer) other.setProgress(shares[1].get());
       outs[1] = other.encodeParts(data, size, false, ways[1]);
       lzParts[1] = other.lzParts_;
@@ -164,6 +165,7 @@ Bytes StreamCompressor::encodeByTrial(const uint8_t* data, size_t size) {
   Progress* const outer = progress_;
   StreamCompressor other(level_, use_, fitted_);
   other.setFilters(filters_);
+  other.setParallel(1, segmentBytes_);
   Bytes ppmOut;
   std::thread helper;
   if (spareThread_)
