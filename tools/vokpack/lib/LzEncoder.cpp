@@ -321,6 +321,11 @@ struct LzEncoder::State {
   BitWriter out;
   bool firstBlockOfFile = true;
   std::vector<Bytes> filterDefinitions;  // payloads of the file's symbol-257 codes
+  // Definitions still to write, by position in the data given to encodeDefined, and where
+  // that data starts in the history.
+  std::vector<std::pair<size_t, Bytes>> marks;
+  size_t nextMark = 0;
+  int64_t markOrigin = 0;
   std::vector<Code> block, chunk;
   Stats blockStats, chunkStats;
 
@@ -469,7 +474,7 @@ struct LzEncoder::State {
         lastPair[history[insertedUpTo] << 8 | history[insertedUpTo + 1]] = int32_t(insertedUpTo);
       tree->skip(insertedUpTo);
     }
-    if (end - from <= segmentBytes) return parseLive(from, end);
+    if (end - from <= segmentBytes) return parseMarked(from, end);
     // The first stretch is parsed here with the writer's own state while workers parse
     // the others apart; then their items are coded in order.
     const uint32_t first = from + uint32_t(segmentBytes);
@@ -485,7 +490,7 @@ struct LzEncoder::State {
     };
     std::vector<std::thread> workers;
     for (unsigned j = 1; j < threads && j <= starts.size(); j++) workers.emplace_back(work);
-    parseLive(from, first);
+    parseMarked(from, first);
     work();
     for (std::thread& t : workers) t.join();
     for (size_t k = 0; k < starts.size(); k++) {
@@ -493,6 +498,17 @@ struct LzEncoder::State {
       if (progress) progress->add((k + 1 < starts.size() ? starts[k + 1] : end) - starts[k]);
       std::vector<ParsedItem>().swap(parsed[k]);
     }
+  }
+
+  // Parses up to each definition's position, writes it and goes on.
+  void parseMarked(uint32_t from, uint32_t end) {
+    while (markPending() && markAt() < end) {
+      const uint32_t at = std::max(from, markAt());
+      parseLive(from, at);
+      defineDue(at);
+      from = at;
+    }
+    parseLive(from, end);
   }
 
   void parseLive(uint32_t from, uint32_t end) {
@@ -507,18 +523,22 @@ struct LzEncoder::State {
   }
 
   // Codes the items a worker parsed from pos on. Each was checked against the bytes; a
-  // match that has no code in this state (the worker started from another one) or that
-  // the decoder's window makes shorter goes on as literals and shorter matches.
+  // match that has no code in this state (the worker started from another one), that the
+  // decoder's window makes shorter or that a filter definition cuts goes on as literals
+  // and shorter matches.
   void emitParsed(uint32_t pos, const std::vector<ParsedItem>& parsed) {
     for (const ParsedItem& it : parsed) {
+      defineDue(pos);
       if (it.length == 0) {
         emitLiteral(history[pos++]);
         continue;
       }
       for (uint32_t left = it.length; left > 0;) {
+        defineDue(pos);
+        const uint32_t take = markPending() && markAt() - pos < left ? markAt() - pos : left;
         unsigned index = 0;
-        if (left >= 2 && matchCodeOf(match, left, it.distance, index) != MatchCode::kNone) {
-          const uint32_t n = emitMatch(left, it.distance);
+        if (take >= 2 && matchCodeOf(match, take, it.distance, index) != MatchCode::kNone) {
+          const uint32_t n = emitMatch(take, it.distance);
           pos += n;
           left -= n;
         } else {
@@ -566,6 +586,23 @@ struct LzEncoder::State {
       if (length != it.length) return pos;
     }
     return pos;
+  }
+
+  // --- Filter definitions ------------------------------------------------------------------
+  void define(const Bytes& definition) {
+    Code c;
+    c.sym = 257;
+    c.distExtra = uint32_t(filterDefinitions.size());
+    filterDefinitions.push_back(definition);
+    addCode(c);
+  }
+
+  bool markPending() const { return nextMark < marks.size(); }
+  uint32_t markAt() const { return uint32_t(int64_t(marks[nextMark].first) + markOrigin); }
+
+  // Writes the definitions whose blocks start at pos (or before: none should).
+  void defineDue(uint32_t pos) {
+    for (; markPending() && markAt() <= pos; nextMark++) define(marks[nextMark].second);
   }
 
   // --- Blocks -----------------------------------------------------------------------------
@@ -775,13 +812,28 @@ void LzEncoder::beginFile(bool solid) {
   s.filterDefinitions.clear();
 }
 
-void LzEncoder::defineFilter(const Bytes& definition) {
+void LzEncoder::defineFilter(const Bytes& definition) { state_->define(definition); }
+
+void LzEncoder::encodeDefined(const uint8_t* data, size_t size, const std::vector<std::pair<size_t, Bytes>>& definitions) {
   State& s = *state_;
-  Code c;
-  c.sym = 257;
-  c.distExtra = uint32_t(s.filterDefinitions.size());
-  s.filterDefinitions.push_back(definition);
-  s.addCode(c);
+  if (!s.optimal) {
+    size_t done = 0;
+    for (const auto& d : definitions) {
+      encodeData(data + done, d.first - done);
+      defineFilter(d.second);
+      done = d.first;
+    }
+    encodeData(data + done, size - done);
+    return;
+  }
+  // The best level parses the bytes as one stretch (in segments side by side when long)
+  // and writes each definition as the coding reaches its position.
+  s.marks = definitions;
+  s.nextMark = 0;
+  s.markOrigin = int64_t(s.history.size());
+  encodeData(data, size);
+  s.defineDue(uint32_t(s.history.size()));
+  s.marks.clear();
 }
 
 Bytes LzEncoder::leavePart() {
@@ -833,6 +885,7 @@ void LzEncoder::encodeData(const uint8_t* data, size_t size) {
       s.history.erase(s.history.begin(), s.history.begin() + shift);
       if (s.chains) s.chains->rebase(shift);
       if (s.tree) s.tree->rebase(shift);
+      s.markOrigin -= shift;
       for (int32_t& p : s.lastPair) p = p >= int32_t(shift) ? p - int32_t(shift) : -1;
       s.insertedUpTo = s.insertedUpTo > shift ? s.insertedUpTo - shift : 0;
     }

@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Bytes.h"
@@ -43,6 +44,10 @@ class LzEncoder {
   // at that point, so that the definition stands in front of the block it describes.
   void encodeData(const uint8_t* data, size_t size);
   void defineFilter(const Bytes& definition);
+  // Codes bytes of the current part as encodeData does, each definition written where
+  // its position (ascending, at most size) is reached: the best level parses the bytes
+  // as one stretch, the other levels piece by piece.
+  void encodeDefined(const uint8_t* data, size_t size, const std::vector<std::pair<size_t, Bytes>>& definitions);
 
   // What the encoder has written so far, by kind (tests check that every form is used).
   struct Counts {

@@ -75,12 +75,10 @@ Bytes StreamCompressor::encodeFiltered(const FilteredData& f, bool solid) {
     ppm_.resetEscape();
   }
   lz_.beginFile(solid);
-  size_t done = 0;
-  for (const FilterDefinition& d : f.definitions) {
-    lz_.encodeData(f.data.data() + done, d.position - done);
-    lz_.defineFilter(d.bytes);
-    done = d.position;
-  }
+  std::vector<std::pair<size_t, Bytes>> definitions;
+  for (const FilterDefinition& d : f.definitions) definitions.push_back({d.position, d.bytes});
+  const size_t done = definitions.back().first;
+  lz_.encodeDefined(f.data.data(), done, definitions);
   lzParts_ = 1;
   return lz_.encodePart(f.data.data() + done, f.data.size() - done, true);
 }
