@@ -232,7 +232,9 @@ uint32_t commonLengthOf(const uint8_t* data, uint32_t pos, uint32_t end, uint32_
 // own that has seen up to the reach of a match of the bytes before, a fresh match state,
 // and prices learnt from its own codes. Nothing in it depends on the other stretches, so
 // the items are the same whichever thread parses it and when. Every item is checked
-// against the bytes; the writer maps each to the code its own state allows.
+// against the bytes; the writer maps each to the code its own state allows. Literals are
+// kept as runs (length 0, distance: how many) so that a segment of bytes that do not
+// compress holds few items.
 std::vector<ParsedItem> parseAlone(const uint8_t* data, uint32_t from, uint32_t end, const Params& params) {
   TreeMatchFinder tree(params.hashBits, kWindow, kMaxDistance, params.depth, params.nice);
   tree.setData(data, end);
@@ -259,7 +261,8 @@ std::vector<ParsedItem> parseAlone(const uint8_t* data, uint32_t from, uint32_t 
         Code c;
         c.sym = data[pos];
         chunk.add(c);
-        out.push_back({0, 0});
+        if (out.empty() || out.back().length != 0) out.push_back({0, 0});
+        out.back().distance++;
         pos++;
         if (it.length) break;  // a match the bytes do not bear out: parse on from here
         continue;
@@ -528,9 +531,11 @@ struct LzEncoder::State {
   // and shorter matches.
   void emitParsed(uint32_t pos, const std::vector<ParsedItem>& parsed) {
     for (const ParsedItem& it : parsed) {
-      defineDue(pos);
       if (it.length == 0) {
-        emitLiteral(history[pos++]);
+        for (uint32_t k = 0; k < it.distance; k++) {
+          defineDue(pos);
+          emitLiteral(history[pos++]);
+        }
         continue;
       }
       for (uint32_t left = it.length; left > 0;) {
