@@ -329,21 +329,32 @@ TEST(ArchiveWriter, AnyNumberOfJobsWritesTheSameArchive) {
   }
 }
 
-// One file and a processor to spare: the best level codes it both as LZ and as PPM at once.
-TEST(ArchiveWriter, OneFileWritesTheSameArchiveWithASpareJob) {
+// One file and processors to spare: the best level codes it both as LZ and as PPM at
+// once, and the segments of its LZ stream (small ones in the last case) side by side.
+TEST(ArchiveWriter, OneFileWritesTheSameArchiveWithSpareJobs) {
   std::string prose;
   while (prose.size() < 400000) prose += "the window of " + std::to_string(prose.size() % 631) + " bytes; ";
-  for (const Bytes& data : {bytesOf(prose), pattern(300000, 4)}) {
+  Bytes noise(150000), large = pattern(100000, 6);
+  uint32_t x = 11;
+  for (uint8_t& b : noise) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+  for (int i = 0; i < 3; i++) large.insert(large.end(), noise.begin(), noise.end());
+  struct Case {
+    Bytes data;
+    size_t segment;
+  };
+  for (const Case& c : {Case{bytesOf(prose), 0}, Case{pattern(300000, 4), 0}, Case{large, 100000}}) {
     std::vector<Bytes> archives;
-    for (unsigned jobs : {1u, 2u}) {
+    for (unsigned jobs : {1u, 2u, 3u}) {
       WriterOptions options;
       options.level = 5;
       options.jobs = jobs;
+      options.lzSegment = c.segment;
       ArchiveWriter writer(options);
-      writer.add(memoryFile("f", data, timeValueOf(2024, 1, 2, 3, 4, 5)));
+      writer.add(memoryFile("f", c.data, timeValueOf(2024, 1, 2, 3, 4, 5)));
       archives.push_back(writeArchive(writer).at(0));
     }
-    EXPECT_TRUE(archives[0] == archives[1]);
+    EXPECT_TRUE(archives[0] == archives[1]) << "segment " << c.segment;
+    EXPECT_TRUE(archives[0] == archives[2]) << "segment " << c.segment;
   }
 }
 
