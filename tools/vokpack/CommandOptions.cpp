@@ -364,8 +364,9 @@ const CommandOption kCommandOptions[] = {
      setSaltSeed, nullptr},
     {"jobs", 'j', " N",
      "compress on up to N processors (default: all): files\n"
-     "side by side, or one file's LZ and PPM trials at once;\n"
-     "the archive is the same for any N",
+     "side by side, one file's LZ and PPM trials at once, or\n"
+     "the segments of a long LZ stream; the archive is the\n"
+     "same for any N",
      setJobs, nullptr},
     {"quiet", 'q', nullptr, "no progress (shown on a terminal when compressing)\nand no summary line", setQuiet,
      nullptr},

@@ -115,6 +115,29 @@ TEST(FilterRoundTrip, FilteredStreamsCarryDefinitions) {
   EXPECT_TRUE(h.decode(b, int64_t(code.size())) == std::string(code.begin(), code.end()));
 }
 
+// The best level parses a filtered file as one stretch, in segments side by side (small
+// ones here): each definition must still stand where its block starts, also where a
+// match found apart crosses it, and the bytes must not depend on the threads.
+TEST(FilterRoundTrip, SegmentsParsedApartKeepDefinitionsInPlace) {
+  Bytes code = x86Code(400000, 30);
+  code.insert(code.end(), code.begin(), code.begin() + 200000);  // matches across the cuts
+  FilterOptions x86;
+  ASSERT_TRUE(parseFilterOption("x86", x86));
+  Bytes first;
+  for (unsigned threads : {1u, 2u, 3u}) {
+    StreamCompressor filtered(5, PpmUse::kNever, PpmOptions());
+    filtered.setFilters(x86);
+    filtered.setParallel(threads, 64 * 1024);
+    const Bytes packed = filtered.encode(code.data(), code.size(), false);
+    lztest::Harness h;
+    EXPECT_TRUE(h.decode(packed, int64_t(code.size())) == std::string(code.begin(), code.end())) << threads;
+    if (threads == 1)
+      first = packed;
+    else
+      EXPECT_TRUE(packed == first) << threads << " threads";
+  }
+}
+
 // Six megabytes of code in a solid set: the window wraps, so filtered blocks are taken
 // from both ends of it, and the filters carry across the files.
 TEST(FilterRoundTrip, SolidSetLongerThanTheWindow) {

@@ -159,6 +159,59 @@ TEST(LzRoundTrip, HighlyCompressibleInputLongerThanTheWindowKeepsUnflushedBytes)
   }
 }
 
+// The best level cuts a long stream into segments parsed apart, each by a finder that has
+// seen the window before it. A random block recurs across the cuts (only a primed finder
+// finds it again), text and records fill the rest; a small file in front makes the long
+// one start in a solid state that the segments' own parses did not assume. The bytes must
+// not depend on the threads and must decode.
+TEST(LzRoundTrip, SegmentsParsedApartDecodeAndDoNotDependOnThreads) {
+  const Bytes block = randomBytes(100000, 50);
+  Bytes data;
+  for (int round = 0; round < 3; round++) {
+    data.insert(data.end(), block.begin(), block.end());
+    const Bytes filler = round % 2 ? records(3000, 51 + round) : text(50000, 51 + round);
+    data.insert(data.end(), filler.begin(), filler.end());
+  }
+  const Bytes head = text(5000, 60);
+  for (const bool solid : {false, true}) {
+    Bytes first;
+    for (unsigned threads : {1u, 2u, 3u}) {
+      LzEncoder encoder(5);
+      encoder.setParallel(threads, 64 * 1024);
+      Harness h;
+      if (solid) {
+        const Bytes packedHead = encoder.encode(head.data(), head.size(), false);
+        ASSERT_TRUE(h.decode(packedHead, int64_t(head.size())) == asString(head));
+      }
+      const Bytes packed = encoder.encode(data.data(), data.size(), solid);
+      EXPECT_LT(packed.size(), block.size() + 100000) << "the block was not found again across a cut";
+      EXPECT_TRUE(h.decode(packed, int64_t(data.size()), solid) == asString(data)) << threads << " threads";
+      if (threads == 1)
+        first = packed;
+      else
+        EXPECT_TRUE(packed == first) << threads << " threads, solid " << solid;
+    }
+  }
+}
+
+TEST(LzRoundTrip, SolidSetWithSegmentsParsedApartExtracts) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (unsigned i = 0; i < 4; i++) {
+    Bytes b = i % 2 ? records(5000 + 2000 * i, i) : text(50000 + 20000 * i, 70 + i % 3);
+    const Bytes tail = randomBytes(30000, 80 + i % 2);  // seeds repeat: later files match earlier ones
+    b.insert(b.end(), tail.begin(), tail.end());
+    files.push_back({"f" + std::to_string(i) + ".bin", b});
+  }
+  TempFolder dir;
+  WriterOptions options;
+  options.level = 5;
+  options.solid = true;
+  options.jobs = 2;
+  options.lzSegment = 64 * 1024;
+  EXPECT_EQ(writeAndExtract(dir, files, options), 0);
+  expectExtracted(dir, files);
+}
+
 TEST(LzRoundTrip, SolidSetOfManySmallFiles) {
   std::vector<std::pair<std::string, Bytes>> files;
   for (unsigned i = 0; i < 300; i++) {

@@ -285,17 +285,34 @@ TEST(ArchiveWriter, SourceThatShrinksFailsTheWrite) {
   EXPECT_EQ(writer.write(out).kind, WriterError::kIo);
 }
 
-// Files that do not share a stream are compressed side by side; the archive must not
-// depend on how many workers there are or which file each took.
+// Files that do not share a stream are compressed side by side, and the segments of a
+// long stream (small ones here) are parsed side by side, in a solid set too; the archive
+// must not depend on how many workers there are or which file or segment each took.
 TEST(ArchiveWriter, AnyNumberOfJobsWritesTheSameArchive) {
   std::string prose;
   while (prose.size() < 300000) prose += "a table block of " + std::to_string(prose.size() % 977) + " codes; ";
-  const Bytes files[] = {pattern(200000, 1), bytesOf(prose), Bytes(), pattern(70000, 9), bytesOf("short")};
-  for (int level : {2, 5}) {
+  // Noise that recurs across the segments' cuts, prose and a pattern between.
+  Bytes noise(120000), large;
+  uint32_t x = 7;
+  for (uint8_t& b : noise) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+  for (int i = 0; i < 3; i++) {
+    const Bytes between = i == 1 ? pattern(90000, 3) : bytesOf(prose.substr(size_t(i) * 1000, 90000));
+    large.insert(large.end(), noise.begin(), noise.end());
+    large.insert(large.end(), between.begin(), between.end());
+  }
+  const Bytes files[] = {pattern(200000, 1), bytesOf(prose), Bytes(), pattern(70000, 9), bytesOf("short"), large};
+  struct Case {
+    int level;
+    bool solid;
+    size_t segment;
+  };
+  for (const Case& c : {Case{2, false, 0}, Case{5, false, 0}, Case{5, false, 100000}, Case{5, true, 100000}}) {
     std::vector<Bytes> first;
     for (unsigned jobs : {1u, 2u, 3u}) {
       WriterOptions options;
-      options.level = level;
+      options.level = c.level;
+      options.solid = c.solid;
+      options.lzSegment = c.segment;
       options.jobs = jobs;
       ArchiveWriter writer(options);
       writer.setComment(Comment{"Title=Jobs", false, timeValueOf(2024, 1, 2, 3, 4, 5)});
@@ -306,26 +323,38 @@ TEST(ArchiveWriter, AnyNumberOfJobsWritesTheSameArchive) {
       if (jobs == 1)
         first = volumes;
       else
-        EXPECT_TRUE(volumes == first) << "level " << level << ", " << jobs << " jobs";
+        EXPECT_TRUE(volumes == first) << "level " << c.level << ", solid " << c.solid << ", segment " << c.segment
+                                      << ", " << jobs << " jobs";
     }
   }
 }
 
-// One file and a processor to spare: the best level codes it both as LZ and as PPM at once.
-TEST(ArchiveWriter, OneFileWritesTheSameArchiveWithASpareJob) {
+// One file and processors to spare: the best level codes it both as LZ and as PPM at
+// once, and the segments of its LZ stream (small ones in the last case) side by side.
+TEST(ArchiveWriter, OneFileWritesTheSameArchiveWithSpareJobs) {
   std::string prose;
   while (prose.size() < 400000) prose += "the window of " + std::to_string(prose.size() % 631) + " bytes; ";
-  for (const Bytes& data : {bytesOf(prose), pattern(300000, 4)}) {
+  Bytes noise(150000), large = pattern(100000, 6);
+  uint32_t x = 11;
+  for (uint8_t& b : noise) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+  for (int i = 0; i < 3; i++) large.insert(large.end(), noise.begin(), noise.end());
+  struct Case {
+    Bytes data;
+    size_t segment;
+  };
+  for (const Case& c : {Case{bytesOf(prose), 0}, Case{pattern(300000, 4), 0}, Case{large, 100000}}) {
     std::vector<Bytes> archives;
-    for (unsigned jobs : {1u, 2u}) {
+    for (unsigned jobs : {1u, 2u, 3u}) {
       WriterOptions options;
       options.level = 5;
       options.jobs = jobs;
+      options.lzSegment = c.segment;
       ArchiveWriter writer(options);
-      writer.add(memoryFile("f", data, timeValueOf(2024, 1, 2, 3, 4, 5)));
+      writer.add(memoryFile("f", c.data, timeValueOf(2024, 1, 2, 3, 4, 5)));
       archives.push_back(writeArchive(writer).at(0));
     }
-    EXPECT_TRUE(archives[0] == archives[1]);
+    EXPECT_TRUE(archives[0] == archives[1]) << "segment " << c.segment;
+    EXPECT_TRUE(archives[0] == archives[2]) << "segment " << c.segment;
   }
 }
 

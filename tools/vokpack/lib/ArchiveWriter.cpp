@@ -457,10 +457,15 @@ WriterError ArchiveWriter::encrypt(Item& item) const {
   return {};
 }
 
+unsigned ArchiveWriter::jobCount() const {
+  return options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
+}
+
 WriterError ArchiveWriter::compressSolid(std::vector<Item>& items) const {
   StreamCompressor encoder(options_.level, options_.ppm, options_.ppmOptions);
   encoder.setFilters(options_.filters);
   encoder.setProgress(options_.progress);
+  encoder.setParallel(jobCount(), options_.lzSegment);
   uint64_t total = 0;
   for (const Item& item : items)
     if (!(item.header.flags & kFileFolder) && item.header.blockType != kBlockService) total += item.size;
@@ -471,6 +476,7 @@ WriterError ArchiveWriter::compressSolid(std::vector<Item>& items) const {
     if (item.header.blockType == kBlockService) {
       // The module decodes a comment on its own, never as part of a solid set.
       StreamCompressor own(options_.level, options_.ppm, options_.ppmOptions);
+      own.setParallel(1, options_.lzSegment);
       if (WriterError e = compress(item, own, false)) return e;
       continue;
     }
@@ -490,13 +496,15 @@ WriterError ArchiveWriter::compressEach(std::vector<Item>& items) const {
     if (!(items[i].header.flags & kFileFolder)) files.push_back(i);
   std::vector<WriterError> errors(files.size());
   std::atomic<size_t> next{0};
-  const unsigned jobs = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned jobs = jobCount();
   auto work = [&] {
     StreamCompressor encoder(options_.level, options_.ppm, options_.ppmOptions);
     encoder.setFilters(options_.filters);
     encoder.setProgress(options_.progress);
     encoder.setChooseKinds(true);
     encoder.setSpareThread(files.size() < jobs);
+    // Fewer files than processors: a file's long stream takes the spare ones.
+    encoder.setParallel(files.size() < jobs ? jobs : 1, options_.lzSegment);
     for (size_t k; (k = next++) < files.size();) errors[k] = compress(items[files[k]], encoder, false);
   };
   std::vector<std::thread> workers;

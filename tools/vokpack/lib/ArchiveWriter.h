@@ -78,8 +78,11 @@ struct WriterOptions {
   PpmOptions ppmOptions;
   // Filters applied before compression (x86 code, delta, ...); none by default.
   FilterOptions filters;
-  // Files compressed at once when they do not share a stream; 0: one per processor.
+  // Files compressed at once when they do not share a stream, and segments of one long
+  // stream parsed at once; 0: one per processor. The archive is the same for any number.
   unsigned jobs = 0;
+  // The size of those segments (0: the default); what the archive holds depends on it.
+  size_t lzSegment = 0;
   // Counts the file bytes compressed, as they are (none: not counted).
   Progress* progress = nullptr;
   uint64_t volumeSize = 0;  // bytes per volume file; 0 writes one archive
@@ -136,6 +139,7 @@ class ArchiveWriter {
   WriterError compress(Item& item, StreamCompressor& encoder, bool solid) const;
   WriterError compressSolid(std::vector<Item>& items) const;
   WriterError compressEach(std::vector<Item>& items) const;
+  unsigned jobCount() const;  // the jobs asked for, or one per processor
   WriterError encrypt(Item& item) const;
 
   WriterOptions options_;

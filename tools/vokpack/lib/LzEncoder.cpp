@@ -8,7 +8,9 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "BitWriter.h"
 #include "HuffmanLengths.h"
@@ -29,6 +31,10 @@ constexpr uint32_t kDecoderMargin = 260;
 constexpr unsigned kMain = kMainSymbols, kDist = kDistSymbols, kLow = kLowSymbols, kRepLen = kRepSymbols;
 constexpr unsigned kAllLengths = 404;
 constexpr size_t kSegment = size_t(64) << 20;
+// One stream is parsed in stretches of this size side by side at the best level; a
+// stretch's finder first sees the window before it, which costs a stretch of half its
+// size (4 MB), so longer ones waste less and shorter ones share the work more evenly.
+constexpr size_t kParallelSegment = size_t(8) << 20;
 constexpr size_t kChunkCodes = 8192;
 constexpr size_t kMaxBlockCodes = size_t(1) << 20;
 
@@ -179,6 +185,104 @@ void writeTableForm(BitWriter& w, const std::vector<PreItem>& items, bool delta)
   }
 }
 
+// The code of a match the state allows (the caller checked that it has one); the state
+// moves on past it.
+Code codeFor(LzMatchState& match, uint32_t length, uint32_t distance) {
+  Code c;
+  unsigned index = 0;
+  const MatchCode kind = matchCodeOf(match, length, distance, index);
+  if (kind == MatchCode::kPrevious) {
+    c.sym = 258;
+  } else if (kind == MatchCode::kRepeat) {
+    c.sym = uint16_t(259 + index);
+    c.slot = uint8_t(lengthSlot(length - 2));
+    c.lenExtra = uint16_t(length - 2 - kLenBase[c.slot]);
+  } else if (kind == MatchCode::kShort) {
+    const unsigned i = shortSlot(distance);
+    c.sym = uint16_t(263 + i);
+    c.distExtra = distance - 1 - kShortBase[i];
+  } else {
+    const uint32_t coded = length - bonusOf(distance);
+    c.slot = uint8_t(lengthSlot(coded - 3));
+    c.sym = uint16_t(271 + c.slot);
+    c.lenExtra = uint16_t(coded - 3 - kLenBase[c.slot]);
+    const uint32_t v = distance - 1;
+    c.distSlot = uint8_t(kSlots.slotOf(v));
+    const uint32_t extra = v - kSlots.base[c.distSlot];
+    if (c.distSlot >= 10) {
+      c.distExtra = extra >> 4;
+      c.low = uint8_t(extra & 15);
+    } else {
+      c.distExtra = extra;
+    }
+  }
+  advanceState(match, kind, index, length, distance);
+  return c;
+}
+
+uint32_t commonLengthOf(const uint8_t* data, uint32_t pos, uint32_t end, uint32_t distance, uint32_t limit) {
+  if (distance == 0 || distance > pos) return 0;
+  limit = std::min(limit, end - pos);
+  uint32_t n = 0;
+  while (n < limit && data[pos + n] == data[pos - distance + n]) n++;
+  return n;
+}
+
+// Parses data[from, end) on its own, as a worker does beside the others: a finder of its
+// own that has seen up to the reach of a match of the bytes before, a fresh match state,
+// and prices learnt from its own codes. Nothing in it depends on the other stretches, so
+// the items are the same whichever thread parses it and when. Every item is checked
+// against the bytes; the writer maps each to the code its own state allows. Literals are
+// kept as runs (length 0, distance: how many) so that a segment of bytes that do not
+// compress holds few items.
+std::vector<ParsedItem> parseAlone(const uint8_t* data, uint32_t from, uint32_t end, const Params& params) {
+  TreeMatchFinder tree(params.hashBits, kWindow, kMaxDistance, params.depth, params.nice);
+  tree.setData(data, end);
+  std::vector<int32_t> lastPair(65536, -1);
+  OptimalParser parser(tree, lastPair);
+  for (uint32_t p = from > kMaxDistance ? from - kMaxDistance : 0; p < from; p++) {
+    lastPair[data[p] << 8 | data[p + 1]] = int32_t(p);
+    tree.skip(p);
+  }
+  LzMatchState match;
+  LzPrices prices;
+  Stats recent, chunk;
+  size_t chunkCodes = 0;
+  std::vector<ParsedItem> out, items;
+  uint32_t inserted = from, pos = from;
+  while (pos < end) {
+    items.clear();
+    parser.parse(data, pos, end, match, prices, inserted, items);
+    for (const ParsedItem& it : items) {
+      chunkCodes++;
+      const uint32_t length = it.length ? commonLengthOf(data, pos, end, it.distance, it.length) : 0;
+      unsigned index = 0;
+      if (length < 2 || matchCodeOf(match, length, it.distance, index) == MatchCode::kNone) {
+        Code c;
+        c.sym = data[pos];
+        chunk.add(c);
+        if (out.empty() || out.back().length != 0) out.push_back({0, 0});
+        out.back().distance++;
+        pos++;
+        if (it.length) break;  // a match the bytes do not bear out: parse on from here
+        continue;
+      }
+      chunk.add(codeFor(match, length, it.distance));
+      out.push_back({length, it.distance});
+      pos += length;
+      if (length != it.length) break;
+    }
+    if (chunkCodes >= kChunkCodes) {
+      recent.halve();
+      recent.merge(chunk);
+      prices.update(recent.main.data(), recent.dist.data(), recent.low.data(), recent.rep.data());
+      chunk = Stats();
+      chunkCodes = 0;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 const DistSlots kSlots;
@@ -194,6 +298,8 @@ struct LzEncoder::State {
   }
 
   Params params;
+  unsigned threads = 1;
+  size_t segmentBytes = kParallelSegment;
   LzEncoder::Counts counts;
   std::unique_ptr<MatchFinder> chains;    // greedy and lazy levels
   std::unique_ptr<TreeMatchFinder> tree;  // the price-based level
@@ -218,6 +324,11 @@ struct LzEncoder::State {
   BitWriter out;
   bool firstBlockOfFile = true;
   std::vector<Bytes> filterDefinitions;  // payloads of the file's symbol-257 codes
+  // Definitions still to write, by position in the data given to encodeDefined, and where
+  // that data starts in the history.
+  std::vector<std::pair<size_t, Bytes>> marks;
+  size_t nextMark = 0;
+  int64_t markOrigin = 0;
   std::vector<Code> block, chunk;
   Stats blockStats, chunkStats;
 
@@ -289,38 +400,7 @@ struct LzEncoder::State {
   }
 
   // --- Mapping items to codes -----------------------------------------------------------
-  Code mapMatch(uint32_t length, uint32_t distance) {
-    Code c;
-    unsigned index = 0;
-    const MatchCode kind = matchCodeOf(match, length, distance, index);
-    if (kind == MatchCode::kPrevious) {
-      c.sym = 258;
-    } else if (kind == MatchCode::kRepeat) {
-      c.sym = uint16_t(259 + index);
-      c.slot = uint8_t(lengthSlot(length - 2));
-      c.lenExtra = uint16_t(length - 2 - kLenBase[c.slot]);
-    } else if (kind == MatchCode::kShort) {
-      const unsigned i = shortSlot(distance);
-      c.sym = uint16_t(263 + i);
-      c.distExtra = distance - 1 - kShortBase[i];
-    } else {
-      const uint32_t coded = length - bonusOf(distance);
-      c.slot = uint8_t(lengthSlot(coded - 3));
-      c.sym = uint16_t(271 + c.slot);
-      c.lenExtra = uint16_t(coded - 3 - kLenBase[c.slot]);
-      const uint32_t v = distance - 1;
-      c.distSlot = uint8_t(kSlots.slotOf(v));
-      const uint32_t extra = v - kSlots.base[c.distSlot];
-      if (c.distSlot >= 10) {
-        c.distExtra = extra >> 4;
-        c.low = uint8_t(extra & 15);
-      } else {
-        c.distExtra = extra;
-      }
-    }
-    advanceState(match, kind, index, length, distance);
-    return c;
-  }
+  Code mapMatch(uint32_t length, uint32_t distance) { return codeFor(match, length, distance); }
 
   // Free bytes before the decoder's flushed position, after the flush its loop would do.
   uint32_t decoderRoom() {
@@ -385,12 +465,56 @@ struct LzEncoder::State {
   }
 
   void parseOptimal(uint32_t from, uint32_t end) {
-    // Bytes that went past as another block kind still belong to the window.
+    // Bytes that went past as another block kind or in stretches parsed apart still belong
+    // to the window, as far back as a match reaches.
+    if (from > insertedUpTo + kMaxDistance) {
+      tree->reset();
+      std::fill(lastPair.begin(), lastPair.end(), -1);
+      insertedUpTo = from - kMaxDistance;
+    }
     for (; insertedUpTo < from; insertedUpTo++) {
       if (size_t(insertedUpTo) + 2 <= history.size())
         lastPair[history[insertedUpTo] << 8 | history[insertedUpTo + 1]] = int32_t(insertedUpTo);
       tree->skip(insertedUpTo);
     }
+    if (end - from <= segmentBytes) return parseMarked(from, end);
+    // The first stretch is parsed here with the writer's own state while workers parse
+    // the others apart; then their items are coded in order.
+    const uint32_t first = from + uint32_t(segmentBytes);
+    std::vector<uint32_t> starts;
+    for (uint32_t at = first; at < end; at += uint32_t(std::min<size_t>(segmentBytes, end - at))) starts.push_back(at);
+    std::vector<std::vector<ParsedItem>> parsed(starts.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t k; (k = next++) < starts.size();) {
+        const uint32_t stop = k + 1 < starts.size() ? starts[k + 1] : end;
+        parsed[k] = parseAlone(history.data(), starts[k], stop, params);
+      }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned j = 1; j < threads && j <= starts.size(); j++) workers.emplace_back(work);
+    parseMarked(from, first);
+    work();
+    for (std::thread& t : workers) t.join();
+    for (size_t k = 0; k < starts.size(); k++) {
+      emitParsed(starts[k], parsed[k]);
+      if (progress) progress->add((k + 1 < starts.size() ? starts[k + 1] : end) - starts[k]);
+      std::vector<ParsedItem>().swap(parsed[k]);
+    }
+  }
+
+  // Parses up to each definition's position, writes it and goes on.
+  void parseMarked(uint32_t from, uint32_t end) {
+    while (markPending() && markAt() < end) {
+      const uint32_t at = std::max(from, markAt());
+      parseLive(from, at);
+      defineDue(at);
+      from = at;
+    }
+    parseLive(from, end);
+  }
+
+  void parseLive(uint32_t from, uint32_t end) {
     uint32_t pos = from, counted = from;
     while (pos < end) {
       count(pos, counted, false);
@@ -399,6 +523,35 @@ struct LzEncoder::State {
       pos = emitItems(pos, items);
     }
     count(end, counted, true);
+  }
+
+  // Codes the items a worker parsed from pos on. Each was checked against the bytes; a
+  // match that has no code in this state (the worker started from another one), that the
+  // decoder's window makes shorter or that a filter definition cuts goes on as literals
+  // and shorter matches.
+  void emitParsed(uint32_t pos, const std::vector<ParsedItem>& parsed) {
+    for (const ParsedItem& it : parsed) {
+      if (it.length == 0) {
+        for (uint32_t k = 0; k < it.distance; k++) {
+          defineDue(pos);
+          emitLiteral(history[pos++]);
+        }
+        continue;
+      }
+      for (uint32_t left = it.length; left > 0;) {
+        defineDue(pos);
+        const uint32_t take = markPending() && markAt() - pos < left ? markAt() - pos : left;
+        unsigned index = 0;
+        if (take >= 2 && matchCodeOf(match, take, it.distance, index) != MatchCode::kNone) {
+          const uint32_t n = emitMatch(take, it.distance);
+          pos += n;
+          left -= n;
+        } else {
+          emitLiteral(history[pos++]);
+          left--;
+        }
+      }
+    }
   }
 
   void count(uint32_t pos, uint32_t& counted, bool rest) {
@@ -438,6 +591,23 @@ struct LzEncoder::State {
       if (length != it.length) return pos;
     }
     return pos;
+  }
+
+  // --- Filter definitions ------------------------------------------------------------------
+  void define(const Bytes& definition) {
+    Code c;
+    c.sym = 257;
+    c.distExtra = uint32_t(filterDefinitions.size());
+    filterDefinitions.push_back(definition);
+    addCode(c);
+  }
+
+  bool markPending() const { return nextMark < marks.size(); }
+  uint32_t markAt() const { return uint32_t(int64_t(marks[nextMark].first) + markOrigin); }
+
+  // Writes the definitions whose blocks start at pos (or before: none should).
+  void defineDue(uint32_t pos) {
+    for (; markPending() && markAt() <= pos; nextMark++) define(marks[nextMark].second);
   }
 
   // --- Blocks -----------------------------------------------------------------------------
@@ -630,6 +800,11 @@ const LzEncoder::Counts& LzEncoder::counts() const { return state_->counts; }
 
 void LzEncoder::setProgress(Progress* progress) { state_->progress = progress; }
 
+void LzEncoder::setParallel(unsigned threads, size_t segmentBytes) {
+  state_->threads = std::max(1u, threads);
+  state_->segmentBytes = segmentBytes ? std::min(segmentBytes, size_t(kMaxDistance)) : kParallelSegment;
+}
+
 Bytes LzEncoder::encode(const uint8_t* data, size_t size, bool solid) {
   beginFile(solid);
   return encodePart(data, size, true);
@@ -642,13 +817,28 @@ void LzEncoder::beginFile(bool solid) {
   s.filterDefinitions.clear();
 }
 
-void LzEncoder::defineFilter(const Bytes& definition) {
+void LzEncoder::defineFilter(const Bytes& definition) { state_->define(definition); }
+
+void LzEncoder::encodeDefined(const uint8_t* data, size_t size, const std::vector<std::pair<size_t, Bytes>>& definitions) {
   State& s = *state_;
-  Code c;
-  c.sym = 257;
-  c.distExtra = uint32_t(s.filterDefinitions.size());
-  s.filterDefinitions.push_back(definition);
-  s.addCode(c);
+  if (!s.optimal) {
+    size_t done = 0;
+    for (const auto& d : definitions) {
+      encodeData(data + done, d.first - done);
+      defineFilter(d.second);
+      done = d.first;
+    }
+    encodeData(data + done, size - done);
+    return;
+  }
+  // The best level parses the bytes as one stretch (in segments side by side when long)
+  // and writes each definition as the coding reaches its position.
+  s.marks = definitions;
+  s.nextMark = 0;
+  s.markOrigin = int64_t(s.history.size());
+  encodeData(data, size);
+  s.defineDue(uint32_t(s.history.size()));
+  s.marks.clear();
 }
 
 Bytes LzEncoder::leavePart() {
@@ -700,6 +890,7 @@ void LzEncoder::encodeData(const uint8_t* data, size_t size) {
       s.history.erase(s.history.begin(), s.history.begin() + shift);
       if (s.chains) s.chains->rebase(shift);
       if (s.tree) s.tree->rebase(shift);
+      s.markOrigin -= shift;
       for (int32_t& p : s.lastPair) p = p >= int32_t(shift) ? p - int32_t(shift) : -1;
       s.insertedUpTo = s.insertedUpTo > shift ? s.insertedUpTo - shift : 0;
     }

@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Bytes.h"
@@ -43,6 +44,10 @@ class LzEncoder {
   // at that point, so that the definition stands in front of the block it describes.
   void encodeData(const uint8_t* data, size_t size);
   void defineFilter(const Bytes& definition);
+  // Codes bytes of the current part as encodeData does, each definition written where
+  // its position (ascending, at most size) is reached: the best level parses the bytes
+  // as one stretch, the other levels piece by piece.
+  void encodeDefined(const uint8_t* data, size_t size, const std::vector<std::pair<size_t, Bytes>>& definitions);
 
   // What the encoder has written so far, by kind (tests check that every form is used).
   struct Counts {
@@ -56,6 +61,12 @@ class LzEncoder {
 
   // Counts the bytes parsed (none: not counted).
   void setProgress(Progress* progress);
+
+  // At the best level a long stretch of one file is cut into segments of segmentBytes
+  // (0: 8 MB) whatever the thread count; all but the first are parsed apart, up to
+  // `threads` at once (1: one after the other). The output depends on the segment size
+  // only, never on the threads.
+  void setParallel(unsigned threads, size_t segmentBytes = 0);
 
  private:
   struct State;

@@ -75,12 +75,10 @@ Bytes StreamCompressor::encodeFiltered(const FilteredData& f, bool solid) {
     ppm_.resetEscape();
   }
   lz_.beginFile(solid);
-  size_t done = 0;
-  for (const FilterDefinition& d : f.definitions) {
-    lz_.encodeData(f.data.data() + done, d.position - done);
-    lz_.defineFilter(d.bytes);
-    done = d.position;
-  }
+  std::vector<std::pair<size_t, Bytes>> definitions;
+  for (const FilterDefinition& d : f.definitions) definitions.push_back({d.position, d.bytes});
+  const size_t done = definitions.back().first;
+  lz_.encodeDefined(f.data.data(), done, definitions);
   lzParts_ = 1;
   return lz_.encodePart(f.data.data() + done, f.data.size() - done, true);
 }
@@ -127,6 +125,7 @@ Bytes StreamCompressor::encodeSmallest(const uint8_t* data, size_t size, const s
     helper = std::thread([&] {
       StreamCompressor other(level_, use_, fitted_);
       other.setFilters(filters_);
+      other.setParallel(1, segmentBytes_);
       if (outer) other.setProgress(shares[1].get());
       outs[1] = other.encodeParts(data, size, false, ways[1]);
       lzParts[1] = other.lzParts_;
@@ -164,6 +163,7 @@ Bytes StreamCompressor::encodeByTrial(const uint8_t* data, size_t size) {
   Progress* const outer = progress_;
   StreamCompressor other(level_, use_, fitted_);
   other.setFilters(filters_);
+  other.setParallel(1, segmentBytes_);
   Bytes ppmOut;
   std::thread helper;
   if (spareThread_)

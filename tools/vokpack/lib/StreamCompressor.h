@@ -39,6 +39,12 @@ class StreamCompressor {
   void setChooseKinds(bool choose) { chooseKinds_ = choose; }
   // A processor is free for a second encoder while choosing (the output stays the same).
   void setSpareThread(bool spare) { spareThread_ = spare; }
+  // Threads that parse the segments of one long LZ stretch side by side, and the segment
+  // size (0: the default); see LzEncoder::setParallel.
+  void setParallel(unsigned threads, size_t segmentBytes) {
+    segmentBytes_ = segmentBytes;
+    lz_.setParallel(threads, segmentBytes);
+  }
   // The bytes of the whole stream (a solid set's total; by default each file's size):
   // a model memory left open by the options is fitted to it.
   void setStreamSize(uint64_t bytes) { streamBytes_ = bytes; }
@@ -70,6 +76,7 @@ class StreamCompressor {
   Progress* progress_ = nullptr;
   bool chooseKinds_ = false;
   bool spareThread_ = false;
+  size_t segmentBytes_ = 0;
   LzEncoder lz_;
   PpmEncoder ppm_;
   bool modelInUse_ = false;  // a PPM block of this solid set built the model
