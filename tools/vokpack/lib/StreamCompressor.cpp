@@ -14,6 +14,16 @@ namespace {
 // the cost of switching (a table block or a block header and four flush bytes).
 constexpr size_t kPiece = 64 * 1024;
 constexpr size_t kTrySplit = size_t(4) << 20;
+// Bytes that text is made of (printable ASCII, line ends, tabs, UTF-8 and code-page
+// letters) and zero bytes: the two counts the text tests below weigh differently.
+void countTextBytes(const uint8_t* data, size_t size, size_t& texty, size_t& zeros) {
+  for (size_t i = 0; i < size; i++) {
+    const uint8_t b = data[i];
+    if ((b >= 0x20 && b < 0x7F) || b == '\n' || b == '\r' || b == '\t' || b >= 0xC0) texty++;
+    if (b == 0) zeros++;
+  }
+}
+
 // Larger files are coded whole both ways only up to a trial stretch of a sixteenth, at
 // least 1 MB and at most 4 MB; the way that coded it smaller goes on over the rest. Its
 // first bytes tell the kind of a large file well enough, at a small part of the cost of
@@ -29,11 +39,7 @@ size_t trialBytes(size_t size) { return std::min(std::max(size / 16, size_t(1) <
 // sources against 20% in one of programs).
 bool ppmWins(const uint8_t* data, size_t trial, size_t ppmBytes, size_t lzBytes) {
   size_t texty = 0, zeros = 0;
-  for (size_t i = 0; i < trial; i++) {
-    const uint8_t b = data[i];
-    if ((b >= 0x20 && b < 0x7F) || b == '\n' || b == '\r' || b == '\t' || b >= 0xC0) texty++;
-    if (b == 0) zeros++;
-  }
+  countTextBytes(data, trial, texty, zeros);
   const bool text = texty * 10 >= trial * 9 && zeros * 20 < trial;
   const size_t margin = text ? 0 : lzBytes / 8;
   return ppmBytes + margin < lzBytes;
@@ -44,11 +50,7 @@ bool ppmWins(const uint8_t* data, size_t trial, size_t ppmBytes, size_t lzBytes)
 bool looksLikeText(const uint8_t* data, size_t size) {
   if (size == 0) return false;
   size_t texty = 0, zeros = 0;
-  for (size_t i = 0; i < size; i++) {
-    const uint8_t b = data[i];
-    if ((b >= 0x20 && b < 0x7F) || b == '\n' || b == '\r' || b == '\t' || b >= 0xC0) texty++;
-    if (b == 0) zeros++;
-  }
+  countTextBytes(data, size, texty, zeros);
   return texty * 100 >= size * 92 && zeros * 1000 < size;
 }
 
