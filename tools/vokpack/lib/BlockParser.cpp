@@ -13,8 +13,9 @@ namespace {
 
 constexpr size_t kChunkCodes = 8192;
 constexpr size_t kMaxBlockCodes = size_t(1) << 20;
-// The matches kept for the second pass grow with the block's bytes: they end a block too.
-constexpr uint32_t kMaxBlockBytes = uint32_t(1) << 20;
+// The matches kept for the second pass grow with the positions searched (about 25 bytes
+// each): they end a block too.
+constexpr size_t kMaxKeptPositions = size_t(2) << 20;
 // About what a table block costs, in bits.
 constexpr double kTableBits = 600;
 
@@ -91,7 +92,7 @@ uint32_t BlockParser::firstPass(const uint8_t* data, uint32_t pos, uint32_t end,
       scoutPos_ = takeItems(data, scoutPos_, end, stretch_, scoutState_, pending_, pendingCodes_, nullptr);
       continue;
     }
-    const bool full = blockCodes + pendingCodes_ > kMaxBlockCodes || scoutPos_ - pos > kMaxBlockBytes;
+    const bool full = blockCodes + pendingCodes_ > kMaxBlockCodes || parser_.keptPositions() > kMaxKeptPositions;
     if (blockCodes && (full || worthSplitting(block, pending_))) {
       ahead_ = true;
       pendingStart_ = chunkStart;

@@ -33,6 +33,12 @@ class BlockParser {
     parser_.forgetAll();
     ahead_ = false;
   }
+  // A new file that follows none: the recent past is forgotten too.
+  void reset() {
+    forgetAll();
+    recent_ = Stats();
+    recentPrices_ = LzPrices();
+  }
 
   // Blocks whose second pass led to other tables than the first's (tests check that the
   // writer copes: it builds the tables it writes from the items it codes).

@@ -1,7 +1,8 @@
-// The LZ compressor. One pass over the data parses it into items and maps each item at
-// once to a code, tracking the decoder's state (recent distances, previous match, window
-// positions); items gather into blocks, and a block is written with its own tables when
-// its statistics differ enough from the block before it to pay for a new table block.
+// The LZ compressor. The data is parsed into items and each item is mapped to a code,
+// tracking the decoder's state (recent distances, previous match, window positions); items
+// gather into blocks, and a block is written with its own tables when its statistics differ
+// enough from the block before it to pay for a new table block (at the best level the
+// parser decides where blocks end).
 #include "LzEncoder.h"
 
 #include <stdint.h>
@@ -10,11 +11,11 @@
 #include <algorithm>
 
 #include "BitWriter.h"
+#include "BlockParser.h"
 #include "HuffmanLengths.h"
 #include "LzCodes.h"
-#include "MatchFinder.h"
-#include "BlockParser.h"
 #include "LzStats.h"
+#include "MatchFinder.h"
 #include "SegmentParser.h"
 #include "TreeMatchFinder.h"
 
@@ -188,7 +189,7 @@ struct LzEncoder::State {
     history.clear();
     if (chains) chains->reset();
     if (tree) tree->reset();
-    if (optimal) optimal->forgetAll();
+    if (optimal) optimal->reset();
     std::fill(lastPair.begin(), lastPair.end(), -1);
     insertedUpTo = 0;
     match = LzMatchState();
@@ -378,10 +379,11 @@ struct LzEncoder::State {
     if (!block.empty()) closeBlock(false, false);
   }
 
-  // Codes the items a worker parsed from pos on. Each was checked against the bytes; a
-  // match that has no code in this state (the worker started from another one), that the
-  // decoder's window makes shorter or that a filter definition cuts goes on as literals
-  // and shorter matches.
+  // Codes parsed items from pos on (a block of the writer's own parse, or a worker's
+  // segment with the ends of its blocks, where the writer ends its own). Each item was
+  // checked against the bytes; a match that has no code in this state (the worker started
+  // from another one), that the decoder's window makes shorter or that a filter definition
+  // cuts goes on as literals and shorter matches.
   void emitParsed(uint32_t pos, const std::vector<ParsedItem>& parsed, const std::vector<uint32_t>& blockEnds) {
     size_t nextEnd = 0;
     for (const ParsedItem& it : parsed) {

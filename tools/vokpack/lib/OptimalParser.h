@@ -61,6 +61,7 @@ class OptimalParser {
   // or its positions moved).
   void forgetBefore(uint32_t pos);
   void forgetAll();
+  size_t keptPositions() const { return kept_.pos.size(); }
 
  private:
   struct Node {
