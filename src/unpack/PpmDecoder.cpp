@@ -3,31 +3,72 @@
 
 namespace {
 
-// The model asks which branch the stream took; the answer is the count the range
-// decoder reads against the branch's cumulative frequency.
+// The model asks which branch the stream took. The range decoder's state lives in this
+// object's fields for one byte, so the compiler keeps it in registers: the model's stores
+// into its heap are byte stores that could alias any member reached through a pointer.
+//
+//   low, code, range   the range decoder's interval; range is already divided by the total
+//                      once a coding step is open
+//   offset             code - low, the position inside the interval
+//
+// A branch is taken when floor(offset / range) < cumulativeHigh, which is decided exactly
+// as offset < range * cumulativeHigh (in 64 bits): no second division per step.
 class DecodingCoder {
  public:
-  explicit DecodingCoder(RangeDecoder& rc) : rc_(rc) {}
+  explicit DecodingCoder(RangeDecoder& rc) : rc_(rc), low_(rc.low), code_(rc.code), range_(rc.range) {}
+  // Writes the interval back; every call of codeSymbol ends here.
+  void finish() {
+    rc_.low = low_;
+    rc_.code = code_;
+    rc_.range = range_;
+  }
 
+  // Damaged input may leave the range below the total: the step fails, as does a
+  // position at or past the total.
   bool openTotal(uint32_t total) {
-    count_ = rc_.countFor(total);
-    return count_ < total;
+    range_ /= total;
+    offset_ = code_ - low_;
+    return range_ != 0 && below(total);
   }
   bool openShift(int bits) {
-    count_ = rc_.countForShift(bits);
-    return count_ != RangeDecoder::kBadCount;
+    range_ >>= bits;
+    offset_ = code_ - low_;
+    return range_ != 0;
   }
-  bool picks(uint8_t, uint32_t cumulativeHigh) const { return count_ < cumulativeHigh; }
+  bool picks(uint8_t, uint32_t cumulativeHigh) const { return below(cumulativeHigh); }
   void setSubRange(uint32_t low, uint32_t high) {
-    rc_.lowCount = low;
-    rc_.highCount = high;
+    lowCount_ = low;
+    highCount_ = high;
   }
-  void consume() { rc_.consume(); }
-  void normalize() { rc_.normalize(); }
+  void consume() {
+    low_ += range_ * lowCount_;
+    range_ *= highCount_ - lowCount_;
+  }
+  void normalize() {
+    if ((low_ ^ (low_ + range_)) >= RangeDecoder::kTop && range_ >= RangeDecoder::kBottom) return;
+    normalizeSlow();
+  }
 
  private:
+  bool below(uint32_t cumulative) const { return offset_ < uint64_t(range_) * cumulative; }
+  // RangeDecoder::normalizeSlow on the locals.
+  void normalizeSlow() {
+    PpmByteSource* const source = rc_.source();
+    while (range_ != 0) {
+      if ((low_ ^ (low_ + range_)) >= RangeDecoder::kTop) {
+        if (range_ >= RangeDecoder::kBottom) break;
+        range_ = (0 - low_) & (RangeDecoder::kBottom - 1);
+      }
+      code_ = (code_ << 8) | source->takeByte();
+      range_ <<= 8;
+      low_ <<= 8;
+    }
+  }
+
   RangeDecoder& rc_;
-  uint32_t count_ = 0;
+  uint32_t low_, code_, range_;
+  uint32_t offset_ = 0;
+  uint32_t lowCount_ = 0, highCount_ = 0;
 };
 
 constexpr int kNewModel = 0x20;
@@ -61,7 +102,9 @@ bool PpmDecoder::readPpmHeader(PpmByteSource& source, int32_t& escape) {
 
 int PpmDecoder::decodeByte() {
   DecodingCoder coder(coder_);
-  return model_.codeSymbol(coder);
+  const int symbol = model_.codeSymbol(coder);
+  coder.finish();
+  return symbol;
 }
 
 void PpmDecoder::stopAllocator() {

@@ -50,6 +50,10 @@ class RangeDecoder {
   uint32_t lowCount = 0;
   uint32_t highCount = 0;
 
+  // For a decoder that keeps low, code and range in its own locals and shifts bytes in
+  // itself (the PPM byte decoder's coder).
+  PpmByteSource* source() const { return source_; }
+
  private:
   void normalizeSlow();
   void shiftIn() {

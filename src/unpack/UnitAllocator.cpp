@@ -85,6 +85,7 @@ void UnitAllocator::stopAllocator() {
 
 void UnitAllocator::initAllocator() {
   memset(freeLists, 0, sizeof freeLists);
+  filledLists_ = 0;
   textPos = 0;
   const uint32_t size2 = 84 * (size_ / 8 / 12);
   const uint32_t size1 = size_ - size2;
@@ -117,8 +118,8 @@ uint32_t UnitAllocator::takeUnitsSlow(int index) {
     mergeFreeBlocks();
     if (freeLists[index] != 0) return popFree(index);
   }
-  for (int j = index + 1; j < kIndexCount; j++) {
-    if (freeLists[j] == 0) continue;
+  const int j = filledListAbove(index);
+  if (j < kIndexCount) {
     const uint32_t p = popFree(j);
     splitFreeBlock(p, j, index);
     return p;

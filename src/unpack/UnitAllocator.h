@@ -71,13 +71,23 @@ class UnitAllocator {
   void pushFree(uint32_t p, int index) {
     write32(p, freeLists[index]);
     freeLists[index] = p;
+    filledLists_ |= uint64_t(1) << index;
   }
   uint32_t popFree(int index) {
     const uint32_t p = freeLists[index];
     freeLists[index] = read32(p);
+    if (freeLists[index] == 0) filledLists_ &= ~(uint64_t(1) << index);
     return p;
   }
+  // The first non-empty free list above index, or kIndexCount.
+  int filledListAbove(int index) const {
+    const uint64_t above = filledLists_ >> (index + 1);
+    return above != 0 ? index + 1 + __builtin_ctzll(above) : kIndexCount;
+  }
 
+  // Bit i set when freeLists[i] is not empty: the slow path looks for the smallest larger
+  // block without walking the empty lists.
+  uint64_t filledLists_ = 0;
   uint8_t* heap_ = nullptr;
   uint32_t size_ = 0;
 };

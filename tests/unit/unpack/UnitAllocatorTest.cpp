@@ -132,6 +132,21 @@ TEST_F(UnitAllocatorTest, SlowPathBorrowsFromTheTextAreaWhenNothingElseIsLeft) {
   EXPECT_EQ(heap.freeLists[36], big + U);
 }
 
+TEST_F(UnitAllocatorTest, SlowPathSplitsTheSmallestLargerFreeBlockAndSkipsEmptiedClasses) {
+  while (heap.highFree != heap.lowFree) heap.takeContextUnit();
+  heap.takeUnits(1);  // the first slow call runs the merge pass
+  const uint32_t six = heap.takeUnits(6), twelve = heap.takeUnits(12);  // classes 4 and 7
+  heap.releaseBlock(twelve, 12);
+  heap.releaseBlock(six, 6);
+  EXPECT_EQ(heap.takeUnits(1), six);  // the other 5 units are filed as 4 (class 3) + 1
+  EXPECT_EQ(heap.takeUnits(2), six + U);  // class 3's only block, split 2 + 2
+  EXPECT_EQ(heap.freeLists[3], 0u);
+  EXPECT_EQ(heap.takeUnits(3), twelve);  // class 3 is empty again: the next filled is 7
+  EXPECT_EQ(heap.freeLists[7], 0u);
+  const uint32_t limit = heap.textLimit;
+  EXPECT_EQ(heap.takeUnits(24), limit - 24 * U);  // nothing larger is free: the text area
+}
+
 TEST_F(UnitAllocatorTest, ExhaustedHeapAnswersNull) {
   heap.textPos = heap.textLimit - 2 * U;  // text area nearly full
   while (heap.highFree != heap.lowFree) heap.takeContextUnit();
