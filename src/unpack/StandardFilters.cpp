@@ -3,6 +3,12 @@
 // block size n, which is itself checked against the filter's limit before anything runs.
 #include "unpack/StandardFilters.h"
 
+#include <string.h>
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the x86 filter scans little-endian words"
+#endif
+
 namespace {
 
 constexpr uint32_t kX86Limit = 0x3C000;
@@ -11,13 +17,41 @@ constexpr uint32_t kX86FileSize = 0x1000000;
 
 // Relative call/jump targets were made absolute (relative to the file start) by the
 // writer; turn them back. `second` is the second opcode byte looked for besides 0xE8.
+// Most bytes are neither opcode, so the scan skips a machine word at a time: a zero byte
+// in the word XOR a repeated opcode marks a candidate, and the lowest marked byte of that
+// test is always a true zero (a false mark needs a borrow from a true zero below it).
 void x86Filter(uint8_t* mem, uint32_t n, uint32_t fileOffset, uint8_t second) {
   if (n >= kX86Limit || n <= 4) return;
-  for (uint32_t p = 0; p < n - 4;) {
-    uint8_t b = mem[p++];
-    if (b != 0xE8 && b != second) continue;
-    uint32_t offset = p + fileOffset;
-    int32_t a = int32_t(loadLe32(mem + p));
+  using Word = size_t;
+  constexpr Word kOnes = Word(-1) / 0xFF;
+  constexpr Word kHighs = kOnes * 0x80;
+  const Word calls = kOnes * 0xE8;
+  const Word others = kOnes * second;
+  const uint32_t end = n - 4;
+  uint32_t p = 0;
+  while (p < end) {
+    if (end - p >= sizeof(Word)) {
+      Word w;
+      memcpy(&w, mem + p, sizeof w);
+      const Word a = w ^ calls;
+      const Word b = w ^ others;
+      const Word marks = ((a - kOnes) & ~a & kHighs) | ((b - kOnes) & ~b & kHighs);
+      if (marks == 0) {
+        p += sizeof(Word);
+        continue;
+      }
+      // Bytes load in memory order into a little-endian word: the lowest mark comes first.
+      p += uint32_t(__builtin_ctzll(marks)) >> 3;
+    } else {
+      const uint8_t b = mem[p];
+      if (b != 0xE8 && b != second) {
+        p++;
+        continue;
+      }
+    }
+    p++;
+    const uint32_t offset = p + fileOffset;
+    const int32_t a = int32_t(loadLe32(mem + p));
     if (a < 0) {
       if (int32_t(uint32_t(a) + offset) >= 0) storeLe32(mem + p, uint32_t(a) + kX86FileSize);
     } else if (uint32_t(a) < kX86FileSize) {
