@@ -151,6 +151,12 @@ bool LzDecoder::makeRoomFor(uint32_t length) {
   return !outputDamaged();
 }
 
+// The 32-bit module is built for any x86 processor, which leaves out the prefetch of
+// deferred copies; the loop may use it and the other first SSE instructions, which x86
+// processors have had since 1999.
+#if defined(__i386__)
+__attribute__((target("sse")))
+#endif
 bool LzDecoder::decodeItems() {
   uint8_t* const win = window;
   BitCache c;
@@ -204,11 +210,19 @@ bool LzDecoder::decodeItems() {
   struct Deferred {
     uint32_t dest, length, distance;
   };
+  // A ring of copies in item order: the oldest is copied when a new one finds it full, so
+  // each source gets the decoding of kQueued matches' worth of items to arrive.
   Deferred queue[kQueued];
+  uint32_t oldest = 0;
   uint32_t queued = 0;
   uint32_t limit = 0;  // every byte of the current run of items lies below it
+  auto copyDeferred = [&](uint32_t i) __attribute__((always_inline)) {
+    const Deferred& m = queue[i % kQueued];
+    copyInWindow(win, m.dest, m.length, m.distance);
+  };
   auto drain = [&]() __attribute__((always_inline)) {
-    for (uint32_t i = 0; i < queued; i++) copyInWindow(win, queue[i].dest, queue[i].length, queue[i].distance);
+    for (uint32_t i = 0; i < queued; i++) copyDeferred(oldest + i);
+    oldest = 0;
     queued = 0;
   };
   // A match of `length` at `distance`. The guard keeps flushedPos unreached; neither its
@@ -231,9 +245,13 @@ bool LzDecoder::decodeItems() {
       return true;
     }
     __builtin_prefetch(win + src);
-    queue[queued] = {wp, length, distance};
+    if (queued == kQueued) {
+      copyDeferred(oldest++);
+      queued--;
+    }
+    queue[(oldest + queued) % kQueued] = {wp, length, distance};
+    queued++;
     wp += length;
-    if (++queued == kQueued) drain();
     return true;
   };
 
