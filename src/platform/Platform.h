@@ -137,8 +137,9 @@ void sleepMs(uint32_t ms);
 
 // ---- Memory ----------------------------------------------------------------------------
 
-// A large block that is read at random (the PPM model's heap). Where the system offers
-// large pages without a privilege it asks for them: fewer address-translation misses.
+// A large block that is read at random (the PPM model's heap, the LZ window). Where the
+// system offers large pages without a privilege it asks for them: fewer
+// address-translation misses.
 // Exhausted memory ends the process like mustAlloc; freeLargeBlock takes the same size.
 void* allocLargeBlock(size_t size);
 void freeLargeBlock(void* block, size_t size);

@@ -5,11 +5,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/Platform.h"
+
 LzDecoder::LzDecoder(PackedIo& packed) : stream(packed) {}
 
 LzDecoder::~LzDecoder() {
   resetFilters();
-  free(window);
+  if (window != nullptr) plat::freeLargeBlock(window, kWindowSize);
 }
 
 // A new run: the archive's filter allowance starts again.
@@ -20,7 +22,9 @@ void LzDecoder::init() {
 
 void LzDecoder::allocateWindow() {
   if (window == nullptr) {
-    window = static_cast<uint8_t*>(mustAlloc(kWindowSize));
+    // Far match sources land anywhere in the 4 MB: on large pages, where the system gives
+    // them, they cost no address-translation misses.
+    window = static_cast<uint8_t*>(plat::allocLargeBlock(kWindowSize));
     // Distances beyond what was decoded read zeros instead of earlier heap contents.
     memset(window, 0, kWindowSize);
   }

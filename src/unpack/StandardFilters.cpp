@@ -3,21 +3,82 @@
 // block size n, which is itself checked against the filter's limit before anything runs.
 #include "unpack/StandardFilters.h"
 
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the x86 filter scans little-endian words"
+#endif
+
 namespace {
 
 constexpr uint32_t kX86Limit = 0x3C000;
 constexpr uint32_t kPredictionLimit = 0x1E000;
 constexpr uint32_t kX86FileSize = 0x1000000;
 
+// Most bytes of code are neither opcode the x86 filter looks for, so it scans a group of
+// bytes at a time: OpcodeScan::first gives the index of the first opcode byte among the
+// kBytes at `at`, or kBytes when there is none.
+#if defined(__SSE2__)
+struct OpcodeScan {
+  static constexpr uint32_t kBytes = 16;
+  __m128i calls, others;
+  explicit OpcodeScan(uint8_t second)
+      : calls(_mm_set1_epi8(char(0xE8))), others(_mm_set1_epi8(char(second))) {}
+  uint32_t first(const uint8_t* at) const {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const uint32_t marks = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, calls), _mm_cmpeq_epi8(w, others))));
+    return marks == 0 ? kBytes : uint32_t(__builtin_ctz(marks));
+  }
+};
+#else
+// A machine word at a time: a zero byte in the word XOR a repeated opcode marks a
+// candidate, and the lowest marked byte of that test is always a true zero (a false mark
+// needs a borrow from a true zero below it). Bytes load in memory order into a
+// little-endian word, so the lowest mark comes first.
+struct OpcodeScan {
+  using Word = size_t;
+  static constexpr uint32_t kBytes = sizeof(Word);
+  static constexpr Word kOnes = Word(-1) / 0xFF;
+  static constexpr Word kHighs = kOnes * 0x80;
+  Word calls, others;
+  explicit OpcodeScan(uint8_t second) : calls(kOnes * 0xE8), others(kOnes * second) {}
+  uint32_t first(const uint8_t* at) const {
+    Word w;
+    memcpy(&w, at, sizeof w);
+    const Word a = w ^ calls;
+    const Word b = w ^ others;
+    const Word marks = ((a - kOnes) & ~a & kHighs) | ((b - kOnes) & ~b & kHighs);
+    return marks == 0 ? kBytes : uint32_t(__builtin_ctzll(marks)) >> 3;
+  }
+};
+#endif
+
 // Relative call/jump targets were made absolute (relative to the file start) by the
 // writer; turn them back. `second` is the second opcode byte looked for besides 0xE8.
 void x86Filter(uint8_t* mem, uint32_t n, uint32_t fileOffset, uint8_t second) {
   if (n >= kX86Limit || n <= 4) return;
-  for (uint32_t p = 0; p < n - 4;) {
-    uint8_t b = mem[p++];
-    if (b != 0xE8 && b != second) continue;
-    uint32_t offset = p + fileOffset;
-    int32_t a = int32_t(loadLe32(mem + p));
+  const OpcodeScan scan(second);
+  const uint32_t end = n - 4;
+  uint32_t p = 0;
+  while (p < end) {
+    if (end - p >= OpcodeScan::kBytes) {
+      const uint32_t at = scan.first(mem + p);
+      p += at;
+      if (at == OpcodeScan::kBytes) continue;
+    } else {
+      const uint8_t b = mem[p];
+      if (b != 0xE8 && b != second) {
+        p++;
+        continue;
+      }
+    }
+    p++;
+    const uint32_t offset = p + fileOffset;
+    const int32_t a = int32_t(loadLe32(mem + p));
     if (a < 0) {
       if (int32_t(uint32_t(a) + offset) >= 0) storeLe32(mem + p, uint32_t(a) + kX86FileSize);
     } else if (uint32_t(a) < kX86FileSize) {

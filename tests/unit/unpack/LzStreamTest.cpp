@@ -294,6 +294,28 @@ TEST(LzStream, FarMatchReadsTheBytesJustAheadOfTheWritePosition) {
   EXPECT_EQ(h.decode(b.done(), 100), want);
 }
 
+TEST(LzStream, FarMatchIntoThePreviousLapReadsItsSourceBeforeLaterItemsWriteThere) {
+  // Copies may wait while later items decode. A distance just under the window size
+  // reads bytes k ahead of the write position, which the literals that follow overwrite:
+  // the copy must still see them as they were (zeros), whatever match waits before it.
+  // The padding keeps the items in one run, far from the end of the input.
+  for (uint32_t k : {1u, 3u, 8u, 40u, 300u, 5000u}) {
+    Bits b;
+    b.uniformTables().literals(sixteenLetters());
+    b.main(284).put(2, 2).dist(7).put(3, 2);  // length 25 at distance 16
+    // Distance W - k: slot 59 (base 3,932,160), distance - 1 = base + (high << 4) + low.
+    const uint32_t rest = (kWindowSize - k - 1) - 3932160;
+    b.main(271).dist(59).put(rest >> 4, 14).low(rest & 15);  // length 3 + 2 = 5
+    const std::string after(k + 20, 'y');
+    b.literals(after).endOfFileDropTables();
+    std::string want = sixteenLetters();
+    copyFrom(want, 16, 25);
+    want += std::string(5, '\0') + after;
+    Harness h;
+    EXPECT_EQ(h.decode(b.done(64), int64_t(want.size())), want) << "distance W - " << k;
+  }
+}
+
 TEST(LzStream, MatchCopiesEqualTheByteWiseDefinitionAroundTheWindowsEnd) {
   // The window is circular: byte k of a match is window[(dest - distance + k) mod size],
   // read after bytes 0..k-1 were written. The copy takes wide steps where it can; every

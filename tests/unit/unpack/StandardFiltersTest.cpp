@@ -52,10 +52,11 @@ Bytes x86Forward(Bytes data, uint32_t fileOffset, bool jumps) {
   return data;
 }
 
-Bytes codeLike(size_t n, uint32_t seed) {
+// Random bytes with a call or jump every 1 to maxGap bytes.
+Bytes codeLike(size_t n, uint32_t seed, uint32_t maxGap = 12) {
   Bytes b = randomBytes(n, seed);
   std::mt19937 random(seed + 1);
-  for (size_t i = 0; i + 5 < n; i += 1 + random() % 12) {
+  for (size_t i = 0; i + 5 < n; i += 1 + random() % maxGap) {
     b[i] = random() % 2 ? 0xE8 : 0xE9;
     int32_t rel = int32_t(random() % 0x40000) - 0x20000;  // near calls, both directions
     if (random() % 8 == 0) rel = int32_t(random());      // and the occasional wild value
@@ -69,6 +70,36 @@ TEST(StandardFilters, X86RestoresCallsAndJumps) {
     Bytes original = codeLike(70000, fileOffset);
     EXPECT_EQ(applyStandard(kFilterX86CallsJumps, x86Forward(original, fileOffset, true), 0, 0, fileOffset).data, original);
     EXPECT_EQ(applyStandard(kFilterX86Calls, x86Forward(original, fileOffset, false), 0, 0, fileOffset).data, original);
+  }
+}
+
+// The scan passes over runs without an opcode a word at a time: opcodes at every offset of
+// a word, in the last bytes where no whole word fits, after near-miss bytes (one bit off,
+// or E9 for the calls-only kind) and sparse in long random data are all found, and
+// nothing else is converted.
+TEST(StandardFilters, X86FindsEachOpcodeWhereverItLies) {
+  for (bool jumps : {false, true}) {
+    const uint32_t kind = jumps ? kFilterX86CallsJumps : kFilterX86Calls;
+    // Near misses, each followed by a small address that a false match would convert.
+    const uint8_t miss = jumps ? 0xE0 : 0xE9;
+    const Bytes filler = {miss, 1, 0, 0, 0, 0xF8, 2, 0, 0, 0, 0x68, 3, 0, 0, 0};
+    for (uint32_t n = 5; n <= 40; n++) {
+      for (uint32_t at = 0; at < n; at++) {
+        Bytes original(n);
+        for (uint32_t i = 0; i < n; i++) original[i] = filler[(i + at) % filler.size()];
+        original[at] = jumps && at % 2 ? 0xE9 : 0xE8;
+        for (uint32_t i = at + 1; i < n && i <= at + 4; i++) original[i] = i == at + 1 ? 0x10 : 0;
+        const Bytes packed = x86Forward(original, 0x40, jumps);
+        if (at + 4 < n) {
+          EXPECT_NE(packed, original) << "n " << n << " at " << at;
+        }
+        EXPECT_EQ(applyStandard(kind, packed, 0, 0, 0x40).data, original) << "n " << n << " at " << at;
+      }
+    }
+    for (uint32_t gap : {40u, 300u}) {
+      const Bytes original = codeLike(70000, gap, gap);
+      EXPECT_EQ(applyStandard(kind, x86Forward(original, 77, jumps), 0, 0, 77).data, original) << gap;
+    }
   }
 }
 
