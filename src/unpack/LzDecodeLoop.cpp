@@ -151,12 +151,9 @@ bool LzDecoder::makeRoomFor(uint32_t length) {
   return !outputDamaged();
 }
 
-// The 32-bit module is built for any x86 processor, which leaves out the prefetch of
-// deferred copies; the loop may use it and the other first SSE instructions, which x86
-// processors have had since 1999.
-#if defined(__i386__)
-__attribute__((target("sse")))
-#endif
+// The 32-bit module is built for any x86 processor: processors without SSE have no
+// prefetch instruction, and a loop built for SSE could use its registers elsewhere too,
+// so there the prefetch below compiles to nothing and the copies are only deferred.
 bool LzDecoder::decodeItems() {
   uint8_t* const win = window;
   BitCache c;
