@@ -234,8 +234,10 @@ uint32_t commonLengthOf(const uint8_t* data, uint32_t pos, uint32_t end, uint32_
 // the items are the same whichever thread parses it and when. Every item is checked
 // against the bytes; the writer maps each to the code its own state allows. Literals are
 // kept as runs (length 0, distance: how many) so that a segment of bytes that do not
-// compress holds few items.
-std::vector<ParsedItem> parseAlone(const uint8_t* data, uint32_t from, uint32_t end, const Params& params) {
+// compress holds few items. The bytes parsed count as done as the worker goes (parsing is
+// most of the work; the writer codes the items in order later).
+std::vector<ParsedItem> parseAlone(const uint8_t* data, uint32_t from, uint32_t end, const Params& params,
+                                   Progress* progress) {
   TreeMatchFinder tree(params.hashBits, kWindow, kMaxDistance, params.depth, params.nice);
   tree.setData(data, end);
   std::vector<int32_t> lastPair(65536, -1);
@@ -249,8 +251,12 @@ std::vector<ParsedItem> parseAlone(const uint8_t* data, uint32_t from, uint32_t 
   Stats recent, chunk;
   size_t chunkCodes = 0;
   std::vector<ParsedItem> out, items;
-  uint32_t inserted = from, pos = from;
+  uint32_t inserted = from, pos = from, counted = from;
   while (pos < end) {
+    if (progress && pos - counted >= kProgressStep) {
+      progress->add(pos - counted);
+      counted = pos;
+    }
     items.clear();
     parser.parse(data, pos, end, match, prices, inserted, items);
     for (const ParsedItem& it : items) {
@@ -280,6 +286,7 @@ std::vector<ParsedItem> parseAlone(const uint8_t* data, uint32_t from, uint32_t 
       chunkCodes = 0;
     }
   }
+  if (progress) progress->add(end - counted);
   return out;
 }
 
@@ -488,7 +495,7 @@ struct LzEncoder::State {
     auto work = [&] {
       for (size_t k; (k = next++) < starts.size();) {
         const uint32_t stop = k + 1 < starts.size() ? starts[k + 1] : end;
-        parsed[k] = parseAlone(history.data(), starts[k], stop, params);
+        parsed[k] = parseAlone(history.data(), starts[k], stop, params, progress);
       }
     };
     std::vector<std::thread> workers;
@@ -498,7 +505,6 @@ struct LzEncoder::State {
     for (std::thread& t : workers) t.join();
     for (size_t k = 0; k < starts.size(); k++) {
       emitParsed(starts[k], parsed[k]);
-      if (progress) progress->add((k + 1 < starts.size() ? starts[k + 1] : end) - starts[k]);
       std::vector<ParsedItem>().swap(parsed[k]);
     }
   }
