@@ -1,6 +1,7 @@
 // StreamCompressor: the compressed stream of a file, made of LZ blocks, PPM blocks or both.
-// At the best level text-like stretches of a file go to PPM blocks and the rest to LZ
-// blocks; the PPM model, like the LZ state, carries over between the files of a solid set.
+// At the best level each block of a long file goes the way that coded a trial of it
+// smaller, so repetitive stretches go LZ and novel text PPM; the PPM model, like the LZ
+// state, carries over between the blocks of a file and the files of a solid set.
 #pragma once
 
 #include <stdint.h>
