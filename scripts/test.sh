@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one test script: developers and CI call it. Modes:
 #   all (default)  linux, win32 (the shipped i686 module under 32-bit Wine), linux-asan,
-#                  clang and win64, one after the other
+#                  clang and win64, one after the other (win64 without the dialog tests
+#                  where the win32 stage ran them on the shipped module)
 #   linux | linux-asan | clang | win32 | win64   one preset: configure, build, test
 #   fuzz [SECONDS]  each fuzz target for SECONDS (default 60) under ASan and UBSan with
 #                   libFuzzer (clang), one after the other; CI replays the seeds instead
@@ -48,6 +49,7 @@ jobs=$(nproc)
 ran_win32=0
 run_preset() {
   local preset=$1 started=$SECONDS
+  shift
   echo "==== $preset: configure and build"
   if [ "$preset" = win32 ] || [ "$preset" = win64 ]; then
     cmake --preset linux >/dev/null
@@ -68,7 +70,7 @@ run_preset() {
       WINEARCH=$arch WINEPREFIX="$PWD/build/$preset/wineprefix" scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
     fi
     echo "==== $preset: test"
-    ctest --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs" "$@"
   )
   echo "==== $preset: passed in $((SECONDS - started)) s"
 }
@@ -91,7 +93,16 @@ run_fuzz() {
 
 mode=${1:-all}
 case "$mode" in
-  all) for p in linux win32 linux-asan linux-clang win64; do run_preset "$p"; done ;;
+  all)
+    for p in linux win32 linux-asan linux-clang; do run_preset "$p"; done
+    # Where the shipped i686 module ran the dialog tests, the x86_64 build (never shipped)
+    # runs its unit and end-to-end tests only; `scripts/test.sh win64` runs them all.
+    if bash scripts/i686-gate.sh --reason >/dev/null; then
+      echo "==== win64: dialog tests SKIPPED in this run: the win32 stage ran them on the shipped module"
+      run_preset win64 -LE dialogs
+    else
+      run_preset win64
+    fi ;;
   clang) run_preset linux-clang ;;
   linux|linux-asan|win32|win64) run_preset "$mode" ;;
   fuzz) run_fuzz "${2:-60}" ;;

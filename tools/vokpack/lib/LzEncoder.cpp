@@ -8,15 +8,14 @@
 #include <string.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <thread>
 
 #include "BitWriter.h"
 #include "HuffmanLengths.h"
 #include "LzCodes.h"
 #include "MatchFinder.h"
+#include "LzStats.h"
 #include "OptimalParser.h"
+#include "SegmentParser.h"
 #include "TreeMatchFinder.h"
 
 namespace vokpack {
@@ -28,7 +27,7 @@ constexpr uint32_t kMask = kWindow - 1;
 constexpr uint32_t kMaxDistance = kLzMaxDistance;
 // The decoder flushes when fewer than this many bytes are free before its flushed position.
 constexpr uint32_t kDecoderMargin = 260;
-constexpr unsigned kMain = kMainSymbols, kDist = kDistSymbols, kLow = kLowSymbols, kRepLen = kRepSymbols;
+constexpr unsigned kMain = kMainSymbols, kDist = kDistSymbols, kLow = kLowSymbols;
 constexpr unsigned kAllLengths = 404;
 constexpr size_t kSegment = size_t(64) << 20;
 // One stream is parsed in stretches of this size side by side at the best level; a
@@ -37,18 +36,6 @@ constexpr size_t kSegment = size_t(64) << 20;
 constexpr size_t kParallelSegment = size_t(8) << 20;
 constexpr size_t kChunkCodes = 8192;
 constexpr size_t kMaxBlockCodes = size_t(1) << 20;
-
-enum LowMode : uint8_t { kLowExplicit, kLowStartRepeat, kLowImplied };
-
-struct Code {
-  uint16_t sym = 0;
-  uint8_t slot = 0;      // length slot (new and repeat matches)
-  uint8_t distSlot = 0;  // new matches
-  uint8_t low = 0;       // low four distance bits (distance slot >= 10)
-  uint8_t lowMode = kLowExplicit;
-  uint16_t lenExtra = 0;
-  uint32_t distExtra = 0;  // new: extra bits above the low four (slot >= 10) or all; short: extra
-};
 
 struct Params {
   unsigned depth;
@@ -68,44 +55,6 @@ Params paramsFor(int level) {
     default: return {32, 128, 0, true, 20, true};
   }
 }
-
-struct Stats {
-  std::vector<uint32_t> main = std::vector<uint32_t>(kMain), dist = std::vector<uint32_t>(kDist),
-                        low = std::vector<uint32_t>(kLow), rep = std::vector<uint32_t>(kRepLen);
-  void add(const Code& c) {
-    main[c.sym]++;
-    if (c.sym >= 271) {
-      dist[c.distSlot]++;
-      if (kSlots.bits[c.distSlot] > 0 && c.distSlot >= 10) {
-        if (c.lowMode == kLowExplicit) low[c.low]++;
-        if (c.lowMode == kLowStartRepeat) low[16]++;
-      }
-    } else if (c.sym >= 259 && c.sym <= 262) {
-      rep[c.slot]++;
-    }
-  }
-  void halve() {
-    for (auto* v : {&main, &dist, &low, &rep})
-      for (uint32_t& x : *v) x /= 2;
-  }
-  void merge(const Stats& o) {
-    for (unsigned i = 0; i < kMain; i++) main[i] += o.main[i];
-    for (unsigned i = 0; i < kDist; i++) dist[i] += o.dist[i];
-    for (unsigned i = 0; i < kLow; i++) low[i] += o.low[i];
-    for (unsigned i = 0; i < kRepLen; i++) rep[i] += o.rep[i];
-  }
-};
-
-double entropyBits(const std::vector<uint32_t>& f) {
-  double total = 0;
-  for (uint32_t v : f) total += v;
-  double bits = 0;
-  for (uint32_t v : f)
-    if (v) bits += v * std::log2(total / v);
-  return bits;
-}
-
-double entropyBits(const Stats& s) { return entropyBits(s.main) + entropyBits(s.dist) + entropyBits(s.low) + entropyBits(s.rep); }
 
 // A pre-code symbol of a table block with its extra bits.
 struct PreItem {
@@ -185,114 +134,7 @@ void writeTableForm(BitWriter& w, const std::vector<PreItem>& items, bool delta)
   }
 }
 
-// The code of a match the state allows (the caller checked that it has one); the state
-// moves on past it.
-Code codeFor(LzMatchState& match, uint32_t length, uint32_t distance) {
-  Code c;
-  unsigned index = 0;
-  const MatchCode kind = matchCodeOf(match, length, distance, index);
-  if (kind == MatchCode::kPrevious) {
-    c.sym = 258;
-  } else if (kind == MatchCode::kRepeat) {
-    c.sym = uint16_t(259 + index);
-    c.slot = uint8_t(lengthSlot(length - 2));
-    c.lenExtra = uint16_t(length - 2 - kLenBase[c.slot]);
-  } else if (kind == MatchCode::kShort) {
-    const unsigned i = shortSlot(distance);
-    c.sym = uint16_t(263 + i);
-    c.distExtra = distance - 1 - kShortBase[i];
-  } else {
-    const uint32_t coded = length - bonusOf(distance);
-    c.slot = uint8_t(lengthSlot(coded - 3));
-    c.sym = uint16_t(271 + c.slot);
-    c.lenExtra = uint16_t(coded - 3 - kLenBase[c.slot]);
-    const uint32_t v = distance - 1;
-    c.distSlot = uint8_t(kSlots.slotOf(v));
-    const uint32_t extra = v - kSlots.base[c.distSlot];
-    if (c.distSlot >= 10) {
-      c.distExtra = extra >> 4;
-      c.low = uint8_t(extra & 15);
-    } else {
-      c.distExtra = extra;
-    }
-  }
-  advanceState(match, kind, index, length, distance);
-  return c;
-}
-
-uint32_t commonLengthOf(const uint8_t* data, uint32_t pos, uint32_t end, uint32_t distance, uint32_t limit) {
-  if (distance == 0 || distance > pos) return 0;
-  limit = std::min(limit, end - pos);
-  uint32_t n = 0;
-  while (n < limit && data[pos + n] == data[pos - distance + n]) n++;
-  return n;
-}
-
-// Parses data[from, end) on its own, as a worker does beside the others: a finder of its
-// own that has seen up to the reach of a match of the bytes before, a fresh match state,
-// and prices learnt from its own codes. Nothing in it depends on the other stretches, so
-// the items are the same whichever thread parses it and when. Every item is checked
-// against the bytes; the writer maps each to the code its own state allows. Literals are
-// kept as runs (length 0, distance: how many) so that a segment of bytes that do not
-// compress holds few items. The bytes parsed count as done as the worker goes (parsing is
-// most of the work; the writer codes the items in order later).
-std::vector<ParsedItem> parseAlone(const uint8_t* data, uint32_t from, uint32_t end, const Params& params,
-                                   Progress* progress) {
-  TreeMatchFinder tree(params.hashBits, kWindow, kMaxDistance, params.depth, params.nice);
-  tree.setData(data, end);
-  std::vector<int32_t> lastPair(65536, -1);
-  OptimalParser parser(tree, lastPair);
-  for (uint32_t p = from > kMaxDistance ? from - kMaxDistance : 0; p < from; p++) {
-    lastPair[data[p] << 8 | data[p + 1]] = int32_t(p);
-    tree.skip(p);
-  }
-  LzMatchState match;
-  LzPrices prices;
-  Stats recent, chunk;
-  size_t chunkCodes = 0;
-  std::vector<ParsedItem> out, items;
-  uint32_t inserted = from, pos = from, counted = from;
-  while (pos < end) {
-    if (progress && pos - counted >= kProgressStep) {
-      progress->add(pos - counted);
-      counted = pos;
-    }
-    items.clear();
-    parser.parse(data, pos, end, match, prices, inserted, items);
-    for (const ParsedItem& it : items) {
-      chunkCodes++;
-      const uint32_t length = it.length ? commonLengthOf(data, pos, end, it.distance, it.length) : 0;
-      unsigned index = 0;
-      if (length < 2 || matchCodeOf(match, length, it.distance, index) == MatchCode::kNone) {
-        Code c;
-        c.sym = data[pos];
-        chunk.add(c);
-        if (out.empty() || out.back().length != 0) out.push_back({0, 0});
-        out.back().distance++;
-        pos++;
-        if (it.length) break;  // a match the bytes do not bear out: parse on from here
-        continue;
-      }
-      chunk.add(codeFor(match, length, it.distance));
-      out.push_back({length, it.distance});
-      pos += length;
-      if (length != it.length) break;
-    }
-    if (chunkCodes >= kChunkCodes) {
-      recent.halve();
-      recent.merge(chunk);
-      prices.update(recent.main.data(), recent.dist.data(), recent.low.data(), recent.rep.data());
-      chunk = Stats();
-      chunkCodes = 0;
-    }
-  }
-  if (progress) progress->add(end - counted);
-  return out;
-}
-
 }  // namespace
-
-const DistSlots kSlots;
 
 struct LzEncoder::State {
   explicit State(int level) : params(paramsFor(level)) {
@@ -486,23 +328,12 @@ struct LzEncoder::State {
     }
     if (end - from <= segmentBytes) return parseMarked(from, end);
     // The first stretch is parsed here with the writer's own state while workers parse
-    // the others apart; then their items are coded in order.
+    // the others apart (counting their bytes as they go); then their items are coded in order.
     const uint32_t first = from + uint32_t(segmentBytes);
-    std::vector<uint32_t> starts;
-    for (uint32_t at = first; at < end; at += uint32_t(std::min<size_t>(segmentBytes, end - at))) starts.push_back(at);
-    std::vector<std::vector<ParsedItem>> parsed(starts.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-      for (size_t k; (k = next++) < starts.size();) {
-        const uint32_t stop = k + 1 < starts.size() ? starts[k + 1] : end;
-        parsed[k] = parseAlone(history.data(), starts[k], stop, params, progress);
-      }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned j = 1; j < threads && j <= starts.size(); j++) workers.emplace_back(work);
-    parseMarked(from, first);
-    work();
-    for (std::thread& t : workers) t.join();
+    const std::vector<uint32_t> starts = segmentStarts(from, end, segmentBytes);
+    std::vector<std::vector<ParsedItem>> parsed =
+        parseSegmentsBeside(history.data(), starts, end, {params.hashBits, params.depth, params.nice}, threads,
+                            [&] { parseMarked(from, first); }, progress);
     for (size_t k = 0; k < starts.size(); k++) {
       emitParsed(starts[k], parsed[k]);
       std::vector<ParsedItem>().swap(parsed[k]);
