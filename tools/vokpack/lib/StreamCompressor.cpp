@@ -158,10 +158,12 @@ Bytes StreamCompressor::encodeSmallest(const uint8_t* data, size_t size, const s
   return std::move(outs[best]);
 }
 
-// Whether PPM should code data[from, to): fresh coders of both kinds code the block's
-// first bytes. Neither sees the bytes before the block, so the trial depends on the
-// block's own bytes only and blocks can be judged in any order, side by side.
+// Whether PPM should code data[from, to): a block of text through and through goes PPM
+// at once (LZ parses text slowly and loses it); for any other, fresh coders of both kinds
+// code the block's first bytes. Neither sees the bytes before the block, so the choice
+// depends on the block's own bytes only and blocks can be judged in any order, side by side.
 bool StreamCompressor::blockWantsPpm(const uint8_t* data, size_t from, size_t to) const {
+  if (looksLikeText(data + from, to - from)) return true;
   const size_t n = std::min(to - from, trialBytes(kindBlock_));
   LzEncoder lz(level_);
   lz.setParallel(1, segmentBytes_);
