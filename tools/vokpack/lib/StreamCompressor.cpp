@@ -38,11 +38,14 @@ size_t trialBytes(size_t block) { return std::max<size_t>(block / 8, 4096); }
 // a tar of programs it won the first 2 MB by 4% and lost the whole file by 1%. Archives
 // of text files count as text: their headers bring zeros, but few (2% in a tar of
 // sources against 20% in one of programs).
-bool ppmWins(const uint8_t* data, size_t trial, size_t ppmBytes, size_t lzBytes) {
+bool mostlyText(const uint8_t* data, size_t size) {
   size_t texty = 0, zeros = 0;
-  countTextBytes(data, trial, texty, zeros);
-  const bool text = texty * 10 >= trial * 9 && zeros * 20 < trial;
-  const size_t margin = text ? 0 : lzBytes / 8;
+  countTextBytes(data, size, texty, zeros);
+  return texty * 10 >= size * 9 && zeros * 20 < size;
+}
+
+bool ppmWins(const uint8_t* data, size_t trial, size_t ppmBytes, size_t lzBytes) {
+  const size_t margin = mostlyText(data, trial) ? 0 : lzBytes / 8;
   return ppmBytes + margin < lzBytes;
 }
 
@@ -80,7 +83,7 @@ Bytes StreamCompressor::encodeFiltered(const FilteredData& f, bool solid) {
   for (const FilterDefinition& d : f.definitions) definitions.push_back({d.position, d.bytes});
   const size_t size = f.data.size();
   const bool choose = use_ == PpmUse::kAuto && level_ >= 5 && size > kindBlock_;
-  const std::vector<Part> parts = choose ? chooseByBlocks(f.data.data(), size) : std::vector<Part>{Part{0, size, false}};
+  const std::vector<Part> parts = choose ? chooseByBlocks(f.data.data(), size, true) : std::vector<Part>{Part{0, size, false}};
   return encodeParts(f.data.data(), size, solid, parts, definitions);
 }
 
@@ -108,7 +111,7 @@ Bytes StreamCompressor::encode(const uint8_t* data, size_t size, bool solid) {
   // Large files, also in a solid set, are judged block by block; the real coders then
   // go on from their own state through every part. Small fresh files are coded every way.
   const bool choose = use_ == PpmUse::kAuto && tryPpm;
-  if (choose && size > kindBlock_) return encodeParts(data, size, solid, chooseByBlocks(data, size));
+  if (choose && size > kindBlock_) return encodeParts(data, size, solid, chooseByBlocks(data, size, false));
   if (choose && !solid && chooseKinds_ && size > 0) return encodeSmallest(data, size, parts);
   return encodeParts(data, size, solid, parts);
 }
@@ -162,9 +165,13 @@ Bytes StreamCompressor::encodeSmallest(const uint8_t* data, size_t size, const s
 // at once (LZ parses text slowly and loses it); for any other, fresh coders of both kinds
 // code the block's first bytes. Neither sees the bytes before the block, so the choice
 // depends on the block's own bytes only and blocks can be judged in any order, side by side.
-bool StreamCompressor::blockWantsPpm(const uint8_t* data, size_t from, size_t to) const {
+// In a file the detector found code in, blocks that are not mostly text stay LZ untried:
+// there a fresh LZ coder misses the window's history far more than PPM does (on a tar of
+// programs the trials chose PPM for blocks that LZ codes smaller in the file's flow).
+bool StreamCompressor::blockWantsPpm(const uint8_t* data, size_t from, size_t to, bool filtered) const {
   if (looksLikeText(data + from, to - from)) return true;
   const size_t n = std::min(to - from, trialBytes(kindBlock_));
+  if (filtered && !mostlyText(data + from, n)) return false;
   LzEncoder lz(level_);
   lz.setParallel(1, segmentBytes_);
   const size_t lzBytes = lz.encode(data + from, n, false).size();
@@ -176,14 +183,15 @@ bool StreamCompressor::blockWantsPpm(const uint8_t* data, size_t from, size_t to
 
 // Every block of a large stretch goes the way its trial chose; neighbours of one kind
 // form one part. With a spare processor two threads judge the blocks.
-std::vector<StreamCompressor::Part> StreamCompressor::chooseByBlocks(const uint8_t* data, size_t size) const {
+std::vector<StreamCompressor::Part> StreamCompressor::chooseByBlocks(const uint8_t* data, size_t size,
+                                                                    bool filtered) const {
   const size_t block = kindBlock_;
   const size_t blocks = (size + block - 1) / block;
   std::vector<char> ppm(blocks);
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t k; (k = next++) < blocks;)
-      ppm[k] = blockWantsPpm(data, k * block, std::min(size, (k + 1) * block));
+      ppm[k] = blockWantsPpm(data, k * block, std::min(size, (k + 1) * block), filtered);
   };
   std::thread helper;
   if (spareThread_) helper = std::thread(work);

@@ -67,8 +67,8 @@ class StreamCompressor {
   Bytes encodeParts(const uint8_t* data, size_t size, bool solid, const std::vector<Part>& parts,
                     const PlacedDefinitions& definitions = {});
   Bytes encodeSmallest(const uint8_t* data, size_t size, const std::vector<Part>& split);
-  bool blockWantsPpm(const uint8_t* data, size_t from, size_t to) const;
-  std::vector<Part> chooseByBlocks(const uint8_t* data, size_t size) const;
+  bool blockWantsPpm(const uint8_t* data, size_t from, size_t to, bool filtered) const;
+  std::vector<Part> chooseByBlocks(const uint8_t* data, size_t size, bool filtered) const;
   void putPpmPart(Bytes& out, const uint8_t* data, size_t from, size_t to, bool firstInFile,
                   bool last, int escape, const PlacedDefinitions& definitions);
 
