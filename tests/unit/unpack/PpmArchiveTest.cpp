@@ -93,7 +93,8 @@ TEST(PpmArchive, BestLevelCodesTextSmallerThanLz) {
 // repeats (LZ's strength), then text again, in blocks of 256 KB: PPM, LZ, PPM. The stream
 // is the same with a spare processor judging blocks, and the archive the same for 1, 2 and
 // 3 jobs; it extracts bit for bit, also when filter definitions fall in PPM blocks (escape 3)
-// and LZ blocks (symbol 257) of one file.
+// and LZ blocks (symbol 257) of one file, and in a solid set, where the model a text file
+// before built goes on in the PPM blocks after an LZ one.
 TEST(PpmArchive, LargeFilesGoLzOrPpmBlockByBlock) {
   constexpr size_t kBlock = 256 * 1024;
   Bytes code = ppmtest::randomSample(300000, 41);
@@ -110,8 +111,13 @@ TEST(PpmArchive, LargeFilesGoLzOrPpmBlockByBlock) {
     EXPECT_EQ(compressor.lzParts(), 1) << spare;
   }
   EXPECT_TRUE(streams[0] == streams[1]);
-  const Files files = {{"mixed.dat", mixed}};
-  for (const auto filter : {FilterOptions::Kind::None, FilterOptions::Kind::X86}) {
+  const Files files = {{"notes.txt", ppmtest::textSample(50000, 43)}, {"mixed.dat", mixed}};
+  struct Case {
+    FilterOptions::Kind filter;
+    bool solid;
+  };
+  for (const Case& c : {Case{FilterOptions::Kind::None, false}, Case{FilterOptions::Kind::X86, false},
+                        Case{FilterOptions::Kind::None, true}}) {
     std::string first;
     for (unsigned jobs : {1u, 2u, 3u}) {
       ScriptedUi ui;
@@ -120,14 +126,15 @@ TEST(PpmArchive, LargeFilesGoLzOrPpmBlockByBlock) {
       options.level = 5;
       options.jobs = jobs;
       options.kindBlock = kBlock;
-      options.filters.kind = filter;
+      options.filters.kind = c.filter;
+      options.solid = c.solid;
       EXPECT_EQ(writeAndExtract(dir, files, options), 0) << jobs;
       expectExtracted(dir, files);
       const std::string archive = dir.readFile("test.vok");
       if (jobs == 1)
         first = archive;
       else
-        EXPECT_TRUE(archive == first) << jobs << " jobs";
+        EXPECT_TRUE(archive == first) << jobs << " jobs" << (c.solid ? ", solid" : "");
     }
   }
 }
