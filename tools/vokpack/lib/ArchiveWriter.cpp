@@ -467,6 +467,7 @@ WriterError ArchiveWriter::compressSolid(std::vector<Item>& items) const {
   encoder.setProgress(options_.progress);
   encoder.setParallel(jobCount(), options_.lzSegment);
   encoder.setKindBlock(options_.kindBlock);
+  encoder.setSpareThread(jobCount() > 1);  // two threads judge the blocks of a long file
   uint64_t total = 0;
   for (const Item& item : items)
     if (!(item.header.flags & kFileFolder) && item.header.blockType != kBlockService) total += item.size;

@@ -32,18 +32,18 @@ void countTextBytes(const uint8_t* data, size_t size, size_t& texty, size_t& zer
 // PPM and one of programs amid text LZ.
 size_t trialBytes(size_t block) { return std::max<size_t>(block / 8, 4096); }
 
-// Whether PPM should code a stretch whose trial came out at these sizes. LZ gains
-// more than PPM from a long history (matches across the whole window, which a short
-// stretch cannot show), so unless the stretch is mostly text PPM must win it clearly: on
-// a tar of programs it won the first 2 MB by 4% and lost the whole file by 1%. Archives
-// of text files count as text: their headers bring zeros, but few (2% in a tar of
-// sources against 20% in one of programs).
+// Archives of text files count as text: their headers bring zeros, but few (2% in a tar
+// of sources against 20% in one of programs).
 bool mostlyText(const uint8_t* data, size_t size) {
   size_t texty = 0, zeros = 0;
   countTextBytes(data, size, texty, zeros);
   return texty * 10 >= size * 9 && zeros * 20 < size;
 }
 
+// Whether PPM should code a stretch whose trial came out at these sizes. LZ gains
+// more than PPM from a long history (matches across the whole window, which a short
+// stretch cannot show), so unless the stretch is mostly text PPM must win it clearly: on
+// a tar of programs it won the first 2 MB by 4% and lost the whole file by 1%.
 bool ppmWins(const uint8_t* data, size_t trial, size_t ppmBytes, size_t lzBytes) {
   const size_t margin = mostlyText(data, trial) ? 0 : lzBytes / 8;
   return ppmBytes + margin < lzBytes;
