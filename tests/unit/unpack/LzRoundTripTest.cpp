@@ -194,6 +194,37 @@ TEST(LzRoundTrip, SegmentsParsedApartDecodeAndDoNotDependOnThreads) {
   }
 }
 
+// The best level parses each table block twice, the second time priced by the code
+// lengths of the first, and writes the tables of the second parse's codes. Data whose kind
+// changes every few hundred kilobytes makes blocks whose second parse leads to other
+// tables; a symbol the second parse uses and the first did not has a code only if the
+// tables come from the second parse. Parsed whole and in segments (whose block ends the
+// writer follows), the stream decodes and does not depend on the threads.
+TEST(LzRoundTrip, BestLevelWritesTheTablesOfTheSecondParse) {
+  Bytes data;
+  for (unsigned round = 0; round < 4; round++) {
+    const Bytes part = round % 2 ? records(12000, 90 + round) : text(250000, 90 + round);
+    data.insert(data.end(), part.begin(), part.end());
+    const Bytes noise = randomBytes(20000, 95 + round % 2);  // found again a round later
+    data.insert(data.end(), noise.begin(), noise.end());
+  }
+  Bytes oneThread[2];
+  for (unsigned threads : {1u, 2u}) {
+    for (size_t cut : {0, 1}) {
+      const size_t segment = cut ? size_t(256) << 10 : 0;
+      LzEncoder encoder(5);
+      encoder.setParallel(threads, segment);
+      const Bytes packed = encoder.encode(data.data(), data.size(), false);
+      Harness h;
+      EXPECT_TRUE(h.decode(packed, int64_t(data.size())) == asString(data)) << threads << " threads, " << segment;
+      EXPECT_GT(encoder.counts().repricedTables, 0u);
+      EXPECT_GT(encoder.counts().plainTables + encoder.counts().deltaTables, 3u) << "one table block per kind";
+      if (threads == 1) oneThread[cut] = packed;
+      EXPECT_TRUE(packed == oneThread[cut]) << threads << " threads, " << segment;
+    }
+  }
+}
+
 TEST(LzRoundTrip, SolidSetWithSegmentsParsedApartExtracts) {
   std::vector<std::pair<std::string, Bytes>> files;
   for (unsigned i = 0; i < 4; i++) {

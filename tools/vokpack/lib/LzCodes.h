@@ -37,8 +37,16 @@ struct DistSlots {
         sum += 1u << b;
       }
   }
-  unsigned slotOf(uint32_t value) const {  // value = distance - 1
-    return unsigned(std::upper_bound(base, base + 60, value) - base) - 1;
+  // value = distance - 1 (below 4 MB). Two slots per extra-bit count up to 15 bits: the
+  // top bit and the one below it choose the slot; past them the slots are evenly spaced.
+  static unsigned slotOf(uint32_t value) {
+    if (value < 4) return value;
+    if (value < 0x20000) {
+      const unsigned top = 31u - unsigned(__builtin_clz(value));
+      return 2 * top + ((value >> (top - 1)) & 1);
+    }
+    if (value < 0x100000) return 34 + ((value - 0x20000) >> 16);
+    return 48 + ((value - 0x100000) >> 18);
   }
 };
 extern const DistSlots kSlots;

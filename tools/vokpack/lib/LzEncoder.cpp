@@ -1,7 +1,8 @@
-// The LZ compressor. One pass over the data parses it into items and maps each item at
-// once to a code, tracking the decoder's state (recent distances, previous match, window
-// positions); items gather into blocks, and a block is written with its own tables when
-// its statistics differ enough from the block before it to pay for a new table block.
+// The LZ compressor. The data is parsed into items and each item is mapped to a code,
+// tracking the decoder's state (recent distances, previous match, window positions); items
+// gather into blocks, and a block is written with its own tables when its statistics differ
+// enough from the block before it to pay for a new table block (at the best level the
+// parser decides where blocks end).
 #include "LzEncoder.h"
 
 #include <stdint.h>
@@ -10,11 +11,11 @@
 #include <algorithm>
 
 #include "BitWriter.h"
+#include "BlockParser.h"
 #include "HuffmanLengths.h"
 #include "LzCodes.h"
-#include "MatchFinder.h"
 #include "LzStats.h"
-#include "OptimalParser.h"
+#include "MatchFinder.h"
 #include "SegmentParser.h"
 #include "TreeMatchFinder.h"
 
@@ -140,7 +141,7 @@ struct LzEncoder::State {
   explicit State(int level) : params(paramsFor(level)) {
     if (params.optimal) {
       tree.reset(new TreeMatchFinder(params.hashBits, kWindow, kMaxDistance, params.depth, params.nice));
-      optimal.reset(new OptimalParser(*tree, lastPair));
+      optimal.reset(new BlockParser(*tree, lastPair));
     } else {
       chains.reset(new MatchFinder(params.hashBits, kWindow));
     }
@@ -152,9 +153,7 @@ struct LzEncoder::State {
   LzEncoder::Counts counts;
   std::unique_ptr<MatchFinder> chains;    // greedy and lazy levels
   std::unique_ptr<TreeMatchFinder> tree;  // the price-based level
-  std::unique_ptr<OptimalParser> optimal;
-  LzPrices prices;
-  Stats priceStats;  // recent codes, older ones weighing less
+  std::unique_ptr<BlockParser> optimal;
   std::vector<ParsedItem> items;
   Progress* progress = nullptr;
   std::vector<uint8_t> history;
@@ -190,8 +189,7 @@ struct LzEncoder::State {
     history.clear();
     if (chains) chains->reset();
     if (tree) tree->reset();
-    prices = LzPrices();
-    priceStats = Stats();
+    if (optimal) optimal->reset();
     std::fill(lastPair.begin(), lastPair.end(), -1);
     insertedUpTo = 0;
     match = LzMatchState();
@@ -318,6 +316,7 @@ struct LzEncoder::State {
     // to the window, as far back as a match reaches.
     if (from > insertedUpTo + kMaxDistance) {
       tree->reset();
+      optimal->forgetAll();
       std::fill(lastPair.begin(), lastPair.end(), -1);
       insertedUpTo = from - kMaxDistance;
     }
@@ -331,12 +330,15 @@ struct LzEncoder::State {
     // the others apart (counting their bytes as they go); then their items are coded in order.
     const uint32_t first = from + uint32_t(segmentBytes);
     const std::vector<uint32_t> starts = segmentStarts(from, end, segmentBytes);
-    std::vector<std::vector<ParsedItem>> parsed =
+    std::vector<SegmentItems> parsed =
         parseSegmentsBeside(history.data(), starts, end, {params.hashBits, params.depth, params.nice}, threads,
                             [&] { parseMarked(from, first); }, progress);
     for (size_t k = 0; k < starts.size(); k++) {
-      emitParsed(starts[k], parsed[k]);
-      std::vector<ParsedItem>().swap(parsed[k]);
+      // The segment's blocks were priced apart from the writer's: its first starts afresh.
+      endBlock();
+      emitParsed(starts[k], parsed[k].items, parsed[k].blockEnds);
+      counts.repricedTables += parsed[k].repricedBlocks;
+      parsed[k] = SegmentItems();
     }
   }
 
@@ -351,23 +353,40 @@ struct LzEncoder::State {
     parseLive(from, end);
   }
 
+  // Parses table block after table block; the blocks end where the parser ends them.
   void parseLive(uint32_t from, uint32_t end) {
     uint32_t pos = from, counted = from;
+    const uint64_t repriced = optimal->repricedBlocks();
     while (pos < end) {
       count(pos, counted, false);
       items.clear();
-      optimal->parse(history.data(), pos, end, match, prices, insertedUpTo, items);
-      pos = emitItems(pos, items);
+      // The parser codes the items from a copy of the writer's state: the writer maps
+      // them again, with any cut the decoder's window asks for.
+      LzMatchState parsed = match;
+      const uint32_t blockEnd = optimal->parseBlock(history.data(), pos, end, parsed, insertedUpTo, items);
+      emitParsed(pos, items, {});
+      pos = blockEnd;
+      if (pos < end) endBlock();
     }
+    counts.repricedTables += optimal->repricedBlocks() - repriced;
     count(end, counted, true);
   }
 
-  // Codes the items a worker parsed from pos on. Each was checked against the bytes; a
-  // match that has no code in this state (the worker started from another one), that the
-  // decoder's window makes shorter or that a filter definition cuts goes on as literals
-  // and shorter matches.
-  void emitParsed(uint32_t pos, const std::vector<ParsedItem>& parsed) {
+  // Ends the block being gathered (if any): the next codes start a block with new tables.
+  void endBlock() {
+    takeChunk();
+    if (!block.empty()) closeBlock(false, false);
+  }
+
+  // Codes parsed items from pos on (a block of the writer's own parse, or a worker's
+  // segment with the ends of its blocks, where the writer ends its own). Each item was
+  // checked against the bytes; a match that has no code in this state (the worker started
+  // from another one), that the decoder's window makes shorter or that a filter definition
+  // cuts goes on as literals and shorter matches.
+  void emitParsed(uint32_t pos, const std::vector<ParsedItem>& parsed, const std::vector<uint32_t>& blockEnds) {
+    size_t nextEnd = 0;
     for (const ParsedItem& it : parsed) {
+      for (; nextEnd < blockEnds.size() && blockEnds[nextEnd] <= pos; nextEnd++) endBlock();
       if (it.length == 0) {
         for (uint32_t k = 0; k < it.distance; k++) {
           defineDue(pos);
@@ -398,38 +417,6 @@ struct LzEncoder::State {
     }
   }
 
-  uint32_t commonLength(uint32_t pos, uint32_t distance, uint32_t limit) const {
-    if (distance == 0 || distance > pos) return 0;
-    uint32_t n = 0;
-    while (n < limit && history[pos + n] == history[pos - distance + n]) n++;
-    return n;
-  }
-
-  // Codes the parsed items from pos on. A match is checked against the bytes first; one
-  // that is shorter than parsed, or that the decoder's window makes shorter, ends the run
-  // early, and parsing resumes where the coded bytes end. Returns that position.
-  uint32_t emitItems(uint32_t pos, const std::vector<ParsedItem>& parsed) {
-    for (const ParsedItem& it : parsed) {
-      if (it.length == 0) {
-        emitLiteral(history[pos++]);
-        continue;
-      }
-      uint32_t length = commonLength(pos, it.distance, it.length);
-      unsigned index = 0;
-      if (length < it.length) {
-        if (length < 2 || matchCodeOf(match, length, it.distance, index) == MatchCode::kNone) {
-          emitLiteral(history[pos]);
-          return pos + 1;
-        }
-        return pos + emitMatch(length, it.distance);
-      }
-      length = emitMatch(length, it.distance);
-      pos += length;
-      if (length != it.length) return pos;
-    }
-    return pos;
-  }
-
   // --- Filter definitions ------------------------------------------------------------------
   void define(const Bytes& definition) {
     Code c;
@@ -457,7 +444,8 @@ struct LzEncoder::State {
   void takeChunk() {
     if (chunk.empty()) return;
     bool split = block.size() >= kMaxBlockCodes || (!params.adaptive && block.size() >= 65536);
-    if (!split && params.adaptive && !block.empty()) {
+    // At the best level the parser chose where blocks end.
+    if (!split && params.adaptive && !optimal && !block.empty()) {
       Stats joined = blockStats;
       joined.merge(chunkStats);
       split = entropyBits(joined) > entropyBits(blockStats) + entropyBits(chunkStats) + 600;
@@ -465,15 +453,8 @@ struct LzEncoder::State {
     if (split && !block.empty()) closeBlock(false, false);
     block.insert(block.end(), chunk.begin(), chunk.end());
     blockStats.merge(chunkStats);
-    if (optimal) updatePrices();
     chunk.clear();
     chunkStats = Stats();
-  }
-
-  void updatePrices() {
-    priceStats.halve();
-    priceStats.merge(chunkStats);
-    prices.update(priceStats.main.data(), priceStats.dist.data(), priceStats.low.data(), priceStats.rep.data());
   }
 
   // Marks the runs of sixteen new matches (slot >= 10) that share their low distance bits:
@@ -727,6 +708,7 @@ void LzEncoder::encodeData(const uint8_t* data, size_t size) {
       s.history.erase(s.history.begin(), s.history.begin() + shift);
       if (s.chains) s.chains->rebase(shift);
       if (s.tree) s.tree->rebase(shift);
+      if (s.optimal) s.optimal->forgetAll();
       s.markOrigin -= shift;
       for (int32_t& p : s.lastPair) p = p >= int32_t(shift) ? p - int32_t(shift) : -1;
       s.insertedUpTo = s.insertedUpTo > shift ? s.insertedUpTo - shift : 0;

@@ -56,6 +56,8 @@ class LzEncoder {
     uint64_t lowRepeats = 0;  // lowDist symbol 16
     uint64_t filters = 0;     // definitions (symbol 257)
     uint64_t plainTables = 0, deltaTables = 0, reusedTables = 0, keptTables = 0, droppedTables = 0;
+    // Best level: table blocks whose second parse led to other code lengths than the first.
+    uint64_t repricedTables = 0;
   };
   const Counts& counts() const;
 

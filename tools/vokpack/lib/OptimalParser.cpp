@@ -24,6 +24,11 @@ void fillPrices(uint32_t* price, const uint32_t* counts, unsigned n) {
   }
 }
 
+// A symbol without a code would need one in the next table: priced as rare.
+void fillFromLengths(uint32_t* price, const uint8_t* lengths, unsigned n) {
+  for (unsigned i = 0; i < n; i++) price[i] = lengths[i] ? 16u * lengths[i] : kRarePrice;
+}
+
 uint32_t commonLength(const uint8_t* data, uint32_t pos, uint32_t distance, uint32_t limit) {
   const uint8_t* a = data + pos;
   const uint8_t* b = a - distance;
@@ -45,6 +50,19 @@ void LzPrices::update(const uint32_t* mainCounts, const uint32_t* distCounts, co
   fillPrices(dist, distCounts, kDistSymbols);
   fillPrices(low, lowCounts, kLowSymbols);
   fillPrices(rep, repCounts, kRepSymbols);
+  priceLengths();
+}
+
+void LzPrices::useLengths(const uint8_t* mainLengths, const uint8_t* distLengths, const uint8_t* lowLengths,
+                          const uint8_t* repLengths) {
+  fillFromLengths(main, mainLengths, kMainSymbols);
+  fillFromLengths(dist, distLengths, kDistSymbols);
+  fillFromLengths(low, lowLengths, kLowSymbols);
+  fillFromLengths(rep, repLengths, kRepSymbols);
+  priceLengths();
+}
+
+void LzPrices::priceLengths() {
   for (unsigned v = 0; v < 256; v++) {
     const unsigned slot = lengthSlot(v);
     newLength[v] = main[271 + slot] + 16u * kLenBits[slot];
@@ -92,10 +110,56 @@ unsigned OptimalParser::matchesAt(const uint8_t* data, uint32_t pos, uint32_t en
     const int32_t before = lastPair_[key];
     if (before >= 0 && uint32_t(before) < pos && pos - uint32_t(before) <= 256) shortDistance_ = pos - uint32_t(before);
   }
-  if (pos < insertedUpTo) return 0;
+  if (pos < insertedUpTo) return keptAt(pos);
   if (pair) lastPair_[key] = int32_t(pos);
   insertedUpTo = pos + 1;
-  return finder_.find(pos, matches_.data());
+  const unsigned count = finder_.find(pos, matches_.data());
+  keep(pos, count);
+  return count;
+}
+
+void OptimalParser::keep(uint32_t pos, unsigned count) {
+  kept_.pos.push_back(pos);
+  kept_.first.push_back(uint32_t(kept_.matches.size()));
+  kept_.shortDistance.push_back(uint16_t(shortDistance_));
+  for (unsigned j = 0; j < count; j++) kept_.matches.push_back(matches_[j].length << 22 | matches_[j].distance);
+}
+
+// A position searched before: its matches as then, and its short match (the pair table
+// may have moved on since).
+unsigned OptimalParser::keptAt(uint32_t pos) {
+  // Parses go forward: the search starts where the last one ended.
+  size_t k = kept_.cursor;
+  if (k > kept_.pos.size() || (k > 0 && kept_.pos[k - 1] >= pos))
+    k = size_t(std::lower_bound(kept_.pos.begin(), kept_.pos.end(), pos) - kept_.pos.begin());
+  while (k < kept_.pos.size() && kept_.pos[k] < pos) k++;
+  kept_.cursor = k;
+  if (k == kept_.pos.size() || kept_.pos[k] != pos) return 0;
+  shortDistance_ = kept_.shortDistance[k];
+  const uint32_t from = kept_.first[k];
+  const uint32_t to = k + 1 < kept_.first.size() ? kept_.first[k + 1] : uint32_t(kept_.matches.size());
+  for (uint32_t j = from; j < to; j++) matches_[j - from] = {kept_.matches[j] >> 22, kept_.matches[j] & 0x3FFFFF};
+  return to - from;
+}
+
+void OptimalParser::forgetBefore(uint32_t pos) {
+  const size_t k = size_t(std::lower_bound(kept_.pos.begin(), kept_.pos.end(), pos) - kept_.pos.begin());
+  if (k == 0) return;
+  const uint32_t drop = k < kept_.first.size() ? kept_.first[k] : uint32_t(kept_.matches.size());
+  kept_.pos.erase(kept_.pos.begin(), kept_.pos.begin() + long(k));
+  kept_.first.erase(kept_.first.begin(), kept_.first.begin() + long(k));
+  kept_.shortDistance.erase(kept_.shortDistance.begin(), kept_.shortDistance.begin() + long(k));
+  kept_.matches.erase(kept_.matches.begin(), kept_.matches.begin() + long(drop));
+  for (uint32_t& f : kept_.first) f -= drop;
+  kept_.cursor = 0;
+}
+
+void OptimalParser::forgetAll() {
+  kept_.pos.clear();
+  kept_.first.clear();
+  kept_.shortDistance.clear();
+  kept_.matches.clear();
+  kept_.cursor = 0;
 }
 
 void OptimalParser::relax(uint32_t at, uint32_t price, uint32_t from, ParsedItem item) {

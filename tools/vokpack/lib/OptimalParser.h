@@ -25,10 +25,16 @@ struct LzPrices {
   // From symbol counts; unseen symbols are priced as rare, not as impossible.
   void update(const uint32_t* mainCounts, const uint32_t* distCounts, const uint32_t* lowCounts,
               const uint32_t* repCounts);
+  // From the code lengths of a table block; symbols without a code are priced as rare.
+  void useLengths(const uint8_t* mainLengths, const uint8_t* distLengths, const uint8_t* lowLengths,
+                  const uint8_t* repLengths);
   // The price of a match in state s, or kNoPrice when it has no code there.
   uint32_t match(const LzMatchState& s, uint32_t length, uint32_t distance) const;
   // The distance part of a new match.
   uint32_t distance(uint32_t distance) const;
+
+ private:
+  void priceLengths();
 };
 
 constexpr uint32_t kNoPrice = UINT32_MAX / 2;
@@ -45,9 +51,17 @@ class OptimalParser {
 
   // Parses a stretch of data[pos, end) that starts in state s and appends its items;
   // positions below insertedUpTo are in the finder already, and it moves up as the parser
-  // inserts. Returns the position after the last item.
+  // inserts. Returns the position after the last item. The matches of every position
+  // searched are kept, so that bytes parsed again (priced otherwise) see the same matches
+  // without searching again; a position the finder passed without a search has none.
   uint32_t parse(const uint8_t* data, uint32_t pos, uint32_t end, const LzMatchState& s, const LzPrices& prices,
                  uint32_t& insertedUpTo, std::vector<ParsedItem>& items);
+
+  // Drops the kept matches of the positions before pos (all: the finder started afresh
+  // or its positions moved).
+  void forgetBefore(uint32_t pos);
+  void forgetAll();
+  size_t keptPositions() const { return kept_.pos.size(); }
 
  private:
   struct Node {
@@ -63,7 +77,18 @@ class OptimalParser {
                     std::vector<ParsedItem>& items);
   void backtrack(uint32_t cur, std::vector<ParsedItem>& items) const;
 
+  // The matches of the searched positions still kept, in position order; a match is
+  // packed as length << 22 | distance.
+  struct Kept {
+    std::vector<uint32_t> pos, first, matches;
+    std::vector<uint16_t> shortDistance;
+    size_t cursor = 0;  // where the last look-up ended
+  };
+  unsigned keptAt(uint32_t pos);
+  void keep(uint32_t pos, unsigned count);
+
   TreeMatchFinder& finder_;
+  Kept kept_;
   std::vector<int32_t>& lastPair_;
   std::vector<Node> nodes_;
   std::vector<Match> matches_;
