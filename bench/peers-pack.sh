@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Packing side by side on the corpus of bench/make-corpus.sh: size and time of vokpack -m5
 # against gzip -9, xz -6 and zstd -19, all in this one run. Every tool runs RUNS times on
-# the same processor (BENCH_CPU, default 0) and the median time counts; vokpack also runs
-# once more unpinned with its default jobs (every processor). Each archive vokpack writes
-# is tested (decoded and checked) before its row is printed.
+# the same processor (BENCH_CPU, default 0), taking turns with the others, and the median
+# time counts; vokpack also runs unpinned with its default jobs (every processor). Each
+# archive vokpack writes is tested (decoded and checked).
 # Rows: file, tool, packed bytes, size against xz -6, median wall seconds and against xz -6,
 # median user CPU seconds and against xz -6.
 # VOKPACK_FLAGS (default "-m 5") chooses how vokpack packs.
@@ -30,20 +30,25 @@ trap 'rm -rf "$work"' EXIT
 pin=()
 if command -v taskset >/dev/null; then pin=(taskset -c "${BENCH_CPU:-0}"); fi
 
-# Runs "$@" RUNS times (output to $work/out) and prints the median wall time and the
-# median user CPU time in seconds. On a shared machine the CPU time is the fair figure
-# for one processor; wall time is the one that shows what more processors bring.
-median_time() {
-  local walls=() users=()
-  for _ in $(seq "$runs"); do
-    rm -f "$work/out"
-    /usr/bin/time -f "%e %U" -o "$work/time" "$@"
-    read -r w u < "$work/time"
-    walls+=("$w")
-    users+=("$u")
-  done
+# Times one run of "$@" (output to $work/out) and appends its wall and user CPU seconds
+# to the lists of tool $1. On a shared machine the CPU time is the fair figure for one
+# processor; wall time is the one that shows what more processors bring.
+declare -A walls users bytes
+time_once() {
+  local tool=$1 w u
+  shift
+  rm -f "$work/out"
+  /usr/bin/time -f "%e %U" -o "$work/time" "$@"
+  read -r w u < "$work/time"
+  walls[$tool]+="$w "
+  users[$tool]+="$u "
+  bytes[$tool]=$(stat -c %s "$work/out")
+}
+
+# The median wall and user seconds of tool $1.
+median() {
   local mid=$(( (runs + 1) / 2 ))
-  echo "$(printf '%s\n' "${walls[@]}" | sort -g | sed -n "${mid}p") $(printf '%s\n' "${users[@]}" | sort -g | sed -n "${mid}p")"
+  echo "$(xargs -n1 <<< "${walls[$1]}" | sort -g | sed -n "${mid}p") $(xargs -n1 <<< "${users[$1]}" | sort -g | sed -n "${mid}p")"
 }
 
 row() {  # file tool bytes "wall user" xzBytes "xzWall xzUser"
@@ -56,24 +61,32 @@ row() {  # file tool bytes "wall user" xzBytes "xzWall xzUser"
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 printf '%-13s %-16s %11s %7s %9s %7s %9s %7s\n' file tool bytes "vs xz" wall "vs xz" user "vs xz"
+tools=("gzip -9" "zstd -19" "xz -6" "vokpack 1 cpu" "vokpack all cpus")
 for path in "$corpus"/source.tar "$corpus"/binaries.tar "$corpus"/text.txt; do
   name=$(basename "$path")
   mkdir -p "$work/src"
   cp "$path" "$work/src/$name"
-  xz_t=$(median_time "${pin[@]}" sh -c "xz -6 -c '$path' > '$work/out'")
-  xz_b=$(stat -c %s "$work/out")
-  for peer in "gzip -9" "zstd -19"; do
-    t=$(median_time "${pin[@]}" sh -c "$peer -c '$path' > '$work/out'")
-    row "$name" "$peer" "$(stat -c %s "$work/out")" "$t" "$xz_b" "$xz_t"
+  walls=() users=() bytes=()
+  # The tools take turns (one run of each, then the next round) so that a change of the
+  # machine's load meets them all alike.
+  for _ in $(seq "$runs"); do
+    for tool in "${tools[@]}"; do
+      case $tool in
+        vokpack\ 1\ cpu)
+          # shellcheck disable=SC2086
+          time_once "$tool" "${pin[@]}" "$bin/vokpack" create -q ${VOKPACK_FLAGS:--m 5} -j 1 -o "$work/out" "$work/src/."
+          "$bin/vokpack" test "$work/out" >/dev/null ;;
+        vokpack\ all\ cpus)
+          # shellcheck disable=SC2086
+          time_once "$tool" "$bin/vokpack" create -q ${VOKPACK_FLAGS:--m 5} -o "$work/out" "$work/src/."
+          "$bin/vokpack" test "$work/out" >/dev/null ;;
+        *) time_once "$tool" "${pin[@]}" sh -c "$tool -c '$path' > '$work/out'" ;;
+      esac
+    done
   done
-  row "$name" "xz -6" "$xz_b" "$xz_t" "$xz_b" "$xz_t"
-  # shellcheck disable=SC2086
-  t=$(median_time "${pin[@]}" "$bin/vokpack" create -q ${VOKPACK_FLAGS:--m 5} -j 1 -o "$work/out" "$work/src/.")
-  "$bin/vokpack" test "$work/out" >/dev/null
-  row "$name" "vokpack 1 cpu" "$(stat -c %s "$work/out")" "$t" "$xz_b" "$xz_t"
-  # shellcheck disable=SC2086
-  t=$(median_time "$bin/vokpack" create -q ${VOKPACK_FLAGS:--m 5} -o "$work/out" "$work/src/.")
-  "$bin/vokpack" test "$work/out" >/dev/null
-  row "$name" "vokpack all cpus" "$(stat -c %s "$work/out")" "$t" "$xz_b" "$xz_t"
+  xz_t=$(median "xz -6")
+  for tool in "${tools[@]}"; do
+    row "$name" "$tool" "${bytes[$tool]}" "$(median "$tool")" "${bytes[xz -6]}" "$xz_t"
+  done
   rm -rf "$work/src"
 done

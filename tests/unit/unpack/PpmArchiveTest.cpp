@@ -88,36 +88,54 @@ TEST(PpmArchive, BestLevelCodesTextSmallerThanLz) {
   EXPECT_LT(ppmSize, lzSize * 9 / 10);
 }
 
-// Files above a few MB are not coded twice: both kinds code a trial stretch at their
-// start and the winner goes on over the rest, in a second block of its kind (LZ: new
-// tables; PPM: the model kept). Both streams must decode, and a spare processor running
-// the PPM trial must not change the outcome.
-TEST(PpmArchive, LargeFilesGoOnInTheKindThatWonTheirTrial) {
-  Bytes code = ppmtest::randomSample(2200000, 41);
-  code.insert(code.end(), code.begin(), code.end());  // far repeats: LZ's strength
+// Files longer than a block go LZ or PPM block by block, as a trial at each block's
+// start chooses; neighbours of one kind form one part. Text, then programs-like noise that
+// repeats (LZ's strength), then text again, in blocks of 256 KB: PPM, LZ, PPM. The stream
+// is the same with a spare processor judging blocks, and the archive the same for 1, 2 and
+// 3 jobs; it extracts bit for bit, also when filter definitions fall in PPM blocks (escape 3)
+// and LZ blocks (symbol 257) of one file, and in a solid set, where the model a text file
+// before built goes on in the PPM blocks after an LZ one.
+TEST(PpmArchive, LargeFilesGoLzOrPpmBlockByBlock) {
+  constexpr size_t kBlock = 256 * 1024;
+  Bytes code = ppmtest::randomSample(300000, 41);
+  code.insert(code.end(), code.begin(), code.end());
+  const Bytes mixed = joined(joined(ppmtest::textSample(600000, 40), code), ppmtest::textSample(400000, 42));
+  Bytes streams[2];
+  for (bool spare : {false, true}) {
+    StreamCompressor compressor(5, PpmUse::kAuto, PpmOptions());
+    compressor.setChooseKinds(true);
+    compressor.setSpareThread(spare);
+    compressor.setKindBlock(kBlock);
+    streams[spare] = compressor.encode(mixed.data(), mixed.size(), false);
+    EXPECT_EQ(compressor.ppmParts(), 2) << spare;
+    EXPECT_EQ(compressor.lzParts(), 1) << spare;
+  }
+  EXPECT_TRUE(streams[0] == streams[1]);
+  const Files files = {{"notes.txt", ppmtest::textSample(50000, 43)}, {"mixed.dat", mixed}};
   struct Case {
-    const char* name;
-    Bytes data;
-    bool ppm;
-  } cases[] = {{"text.txt", ppmtest::textSample(4500000, 40), true}, {"code.bin", code, false}};
-  for (const Case& c : cases) {
-    Bytes streams[2];
-    for (bool spare : {false, true}) {
-      StreamCompressor compressor(5, PpmUse::kAuto, PpmOptions());
-      compressor.setChooseKinds(true);
-      compressor.setSpareThread(spare);
-      streams[spare] = compressor.encode(c.data.data(), c.data.size(), false);
-      EXPECT_EQ(compressor.ppmParts(), c.ppm ? 1 : 0) << c.name;
-      EXPECT_EQ(compressor.lzParts(), c.ppm ? 0 : 1) << c.name;
+    FilterOptions::Kind filter;
+    bool solid;
+  };
+  for (const Case& c : {Case{FilterOptions::Kind::None, false}, Case{FilterOptions::Kind::X86, false},
+                        Case{FilterOptions::Kind::None, true}}) {
+    std::string first;
+    for (unsigned jobs : {1u, 2u, 3u}) {
+      ScriptedUi ui;
+      TempFolder dir;
+      WriterOptions options;
+      options.level = 5;
+      options.jobs = jobs;
+      options.kindBlock = kBlock;
+      options.filters.kind = c.filter;
+      options.solid = c.solid;
+      EXPECT_EQ(writeAndExtract(dir, files, options), 0) << jobs;
+      expectExtracted(dir, files);
+      const std::string archive = dir.readFile("test.vok");
+      if (jobs == 1)
+        first = archive;
+      else
+        EXPECT_TRUE(archive == first) << jobs << " jobs" << (c.solid ? ", solid" : "");
     }
-    EXPECT_TRUE(streams[0] == streams[1]) << c.name;
-    ScriptedUi ui;
-    TempFolder dir;
-    WriterOptions options;
-    options.level = 5;
-    const Files files = {{c.name, c.data}};
-    EXPECT_EQ(writeAndExtract(dir, files, options), 0) << c.name;
-    EXPECT_TRUE(dir.readFile(std::string("out/") + c.name) == asString(c.data)) << c.name;
   }
 }
 

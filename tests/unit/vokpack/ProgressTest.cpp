@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ArchiveWriter.h"
 #include "ProgressLine.h"
@@ -30,25 +32,49 @@ TEST(Progress, EveryCompressedByteIsCountedOnce) {
   const Bytes files[] = {prose(700000), noise(300000, 3), Bytes(), prose(1000)};
   uint64_t total = 0;
   for (const Bytes& f : files) total += f.size();
+  // More jobs than files and short segments: workers parse segments of one stream side by side and
+  // count as they go, also into the shares of a file coded every way.
   struct Case {
     int level;
     bool solid;
     FilterOptions::Kind filter;
+    unsigned jobs;
+    size_t segment;
   };
-  for (const Case& c : {Case{1, false, FilterOptions::Kind::None}, Case{5, false, FilterOptions::Kind::None},
-                        Case{5, true, FilterOptions::Kind::None}, Case{3, false, FilterOptions::Kind::X86}}) {
+  for (const Case& c : {Case{1, false, FilterOptions::Kind::None, 1, 0}, Case{5, false, FilterOptions::Kind::None, 1, 0},
+                        Case{5, true, FilterOptions::Kind::None, 1, 0}, Case{3, false, FilterOptions::Kind::X86, 1, 0},
+                        Case{5, false, FilterOptions::Kind::None, 5, 64 * 1024},
+                        Case{5, true, FilterOptions::Kind::None, 3, 64 * 1024}}) {
     WriterOptions options;
     options.level = c.level;
     options.solid = c.solid;
     options.filters.kind = c.filter;
+    options.jobs = c.jobs;
+    options.lzSegment = c.segment;
     ArchiveWriter writer(options);
     for (size_t i = 0; i < std::size(files); i++) writer.add(memoryFile("f" + std::to_string(i), files[i], {}));
     Progress progress;
     writer.setProgress(&progress);
     MemoryVolumes out;
     EXPECT_FALSE(writer.write(out));
-    EXPECT_EQ(progress.done(), total) << "level " << c.level << (c.solid ? " solid" : "");
+    EXPECT_EQ(progress.done(), total) << "level " << c.level << (c.solid ? " solid" : "") << " jobs " << c.jobs;
   }
+}
+
+TEST(Progress, ASharedCountAddedFromSeveralThreadsPassesEachByteOnce) {
+  // Three ways of coding the same bytes, their parts added by four threads at once: the
+  // parent sees a third of the sum, never a step twice or none.
+  Progress parent;
+  Progress share(&parent, 3);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++)
+    threads.emplace_back([&share] {
+      for (int i = 0; i < 30000; i++) share.add(1 + i % 3);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(share.done(), 4u * 60000u);
+  EXPECT_EQ(parent.done(), 4u * 20000u);
+  EXPECT_EQ(share.passed(), parent.done());
 }
 
 TEST(Progress, LineShowsBytesSpeedAndTimeLeft) {

@@ -466,6 +466,8 @@ WriterError ArchiveWriter::compressSolid(std::vector<Item>& items) const {
   encoder.setFilters(options_.filters);
   encoder.setProgress(options_.progress);
   encoder.setParallel(jobCount(), options_.lzSegment);
+  encoder.setKindBlock(options_.kindBlock);
+  encoder.setSpareThread(jobCount() > 1);  // two threads judge the blocks of a long file
   uint64_t total = 0;
   for (const Item& item : items)
     if (!(item.header.flags & kFileFolder) && item.header.blockType != kBlockService) total += item.size;
@@ -505,6 +507,7 @@ WriterError ArchiveWriter::compressEach(std::vector<Item>& items) const {
     encoder.setSpareThread(files.size() < jobs);
     // Fewer files than processors: a file's long stream takes the spare ones.
     encoder.setParallel(files.size() < jobs ? jobs : 1, options_.lzSegment);
+    encoder.setKindBlock(options_.kindBlock);
     for (size_t k; (k = next++) < files.size();) errors[k] = compress(items[files[k]], encoder, false);
   };
   std::vector<std::thread> workers;

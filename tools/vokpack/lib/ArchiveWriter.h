@@ -83,6 +83,9 @@ struct WriterOptions {
   unsigned jobs = 0;
   // The size of those segments (0: the default); what the archive holds depends on it.
   size_t lzSegment = 0;
+  // At the best level a file longer than this goes LZ or PPM block by block, in blocks of
+  // this size (0: the default, 4 MB); what the archive holds depends on it.
+  size_t kindBlock = 0;
   // Counts the file bytes compressed, as they are (none: not counted).
   Progress* progress = nullptr;
   uint64_t volumeSize = 0;  // bytes per volume file; 0 writes one archive

@@ -327,18 +327,17 @@ struct LzEncoder::State {
     }
     if (end - from <= segmentBytes) return parseMarked(from, end);
     // The first stretch is parsed here with the writer's own state while workers parse
-    // the others apart; then their items are coded in order.
+    // the others apart (counting their bytes as they go); then their items are coded in order.
     const uint32_t first = from + uint32_t(segmentBytes);
     const std::vector<uint32_t> starts = segmentStarts(from, end, segmentBytes);
     std::vector<SegmentItems> parsed =
         parseSegmentsBeside(history.data(), starts, end, {params.hashBits, params.depth, params.nice}, threads,
-                            [&] { parseMarked(from, first); });
+                            [&] { parseMarked(from, first); }, progress);
     for (size_t k = 0; k < starts.size(); k++) {
       // The segment's blocks were priced apart from the writer's: its first starts afresh.
       endBlock();
       emitParsed(starts[k], parsed[k].items, parsed[k].blockEnds);
       counts.repricedTables += parsed[k].repricedBlocks;
-      if (progress) progress->add((k + 1 < starts.size() ? starts[k + 1] : end) - starts[k]);
       parsed[k] = SegmentItems();
     }
   }

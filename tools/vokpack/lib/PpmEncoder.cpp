@@ -164,19 +164,25 @@ constexpr uint32_t kWorthwhileRepeat = 64;
 }  // namespace
 
 void ppmEncodeData(PpmEncoder& encoder, const uint8_t* data, size_t size, size_t history,
-                   const PpmOptions& options, Progress* progress) {
+                   const PpmOptions& options, Progress* progress, const PlacedDefinitions* definitions) {
   // data[0..history) is already decoded; coding starts at data + history.
   RepeatFinder finder(data, size);
   for (size_t i = 0; i < history; i++) finder.insert(i);
+  size_t next = 0;  // the next definition to write
+  const size_t defined = definitions ? definitions->size() : 0;
+  while (next < defined && (*definitions)[next].first < history) next++;
   size_t pos = history, counted = history;
   while (pos < size) {
     if (progress && pos - counted >= kProgressStep) {
       progress->add(pos - counted);
       counted = pos;
     }
+    for (; next < defined && (*definitions)[next].first <= pos; next++) encoder.putFilter((*definitions)[next].second);
+    // A repeat ends where the next definition stands: the decoder must read it there.
+    const size_t stop = next < defined ? std::min(size, (*definitions)[next].first) : size;
     if (options.matches && pos > 0) {
       uint32_t run = 0;
-      while (run < kPpmRunMax && pos + run < size && data[pos + run] == data[pos - 1]) run++;
+      while (run < kPpmRunMax && pos + run < stop && data[pos + run] == data[pos - 1]) run++;
       if (run >= kWorthwhileRun) {
         encoder.putMatch(1, run);
         for (uint32_t k = 0; k < run; k++) finder.insert(pos + k);
@@ -184,7 +190,7 @@ void ppmEncodeData(PpmEncoder& encoder, const uint8_t* data, size_t size, size_t
         continue;
       }
       uint32_t distance = 0;
-      const uint32_t length = finder.find(pos, distance);
+      const uint32_t length = uint32_t(std::min<size_t>(finder.find(pos, distance), stop - pos));
       if (length >= kWorthwhileRepeat) {
         encoder.putMatch(distance, length);
         for (uint32_t k = 0; k < length; k++) finder.insert(pos + k);

@@ -7,6 +7,9 @@
 
 #include <stdint.h>
 
+#include <utility>
+#include <vector>
+
 #include "Bytes.h"
 #include "Progress.h"
 #include "RangeEncoder.h"
@@ -59,11 +62,17 @@ class PpmEncoder {
   int escape_ = 2;
 };
 
+// Filter definitions by position in the data: each is written before the byte at its position.
+using PlacedDefinitions = std::vector<std::pair<size_t, Bytes>>;
+
 // Codes data into the open block: literals, and where options.matches is set, runs and
 // long repeats found in the data (including history in front of data: the first
-// `history` bytes are already in the decoder's window and are only searched).
+// `history` bytes are already in the decoder's window and are only searched). The
+// definitions placed in [history, size) are written where coding reaches them; no
+// repeat runs across one.
 void ppmEncodeData(PpmEncoder& encoder, const uint8_t* data, size_t size, size_t history,
-                   const PpmOptions& options, Progress* progress = nullptr);
+                   const PpmOptions& options, Progress* progress = nullptr,
+                   const PlacedDefinitions* definitions = nullptr);
 
 // The model memory for `bytes` bytes of data when the options leave it open: a full model
 // restarts and forgets, which costs more than the memory on large texts, so about four

@@ -9,7 +9,8 @@
 
 namespace vokpack {
 
-SegmentItems parseSegment(const uint8_t* data, uint32_t from, uint32_t end, const SegmentFinder& finder) {
+SegmentItems parseSegment(const uint8_t* data, uint32_t from, uint32_t end, const SegmentFinder& finder,
+                          Progress* progress) {
   TreeMatchFinder tree(finder.hashBits, kLzWindow, kLzMaxDistance, finder.cut, finder.nice);
   tree.setData(data, end);
   std::vector<int32_t> lastPair(65536, -1);
@@ -24,8 +25,10 @@ SegmentItems parseSegment(const uint8_t* data, uint32_t from, uint32_t end, cons
   for (uint32_t pos = from; pos < end;) {
     // A literal run never crosses a block's end.
     out.items.push_back({0, 0});
+    const uint32_t start = pos;
     pos = parser.parseBlock(data, pos, end, match, inserted, out.items);
     out.blockEnds.push_back(pos);
+    if (progress) progress->add(pos - start);
   }
   out.repricedBlocks = parser.repricedBlocks();
   return out;
@@ -40,13 +43,13 @@ std::vector<uint32_t> segmentStarts(uint32_t from, uint32_t end, size_t segmentB
 
 std::vector<SegmentItems> parseSegmentsBeside(const uint8_t* data, const std::vector<uint32_t>& starts, uint32_t end,
                                               const SegmentFinder& finder, unsigned threads,
-                                              const std::function<void()>& first) {
+                                              const std::function<void()>& first, Progress* progress) {
   std::vector<SegmentItems> parsed(starts.size());
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t k; (k = next++) < starts.size();) {
       const uint32_t stop = k + 1 < starts.size() ? starts[k + 1] : end;
-      parsed[k] = parseSegment(data, starts[k], stop, finder);
+      parsed[k] = parseSegment(data, starts[k], stop, finder, progress);
     }
   };
   std::vector<std::thread> workers;

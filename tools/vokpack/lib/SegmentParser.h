@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "OptimalParser.h"
+#include "Progress.h"
 
 namespace vokpack {
 
@@ -32,16 +33,20 @@ struct SegmentItems {
   std::vector<uint32_t> blockEnds;
   uint64_t repricedBlocks = 0;
 };
-SegmentItems parseSegment(const uint8_t* data, uint32_t from, uint32_t end, const SegmentFinder& finder);
+// The bytes parsed are added to progress (if any) block by block: parsing is most of the
+// work, and the writer codes the items later in one go.
+SegmentItems parseSegment(const uint8_t* data, uint32_t from, uint32_t end, const SegmentFinder& finder,
+                          Progress* progress = nullptr);
 
 // The starts of the segments after the first of [from, end) (from + segmentBytes, then
 // every segmentBytes; the last segment ends at end).
 std::vector<uint32_t> segmentStarts(uint32_t from, uint32_t end, size_t segmentBytes);
 
 // Parses the segments at starts (each up to the next, the last up to end) with up to
-// threads - 1 workers while this thread runs `first`, then joins them in the work.
+// threads - 1 workers while this thread runs `first`, then joins them in the work. The
+// workers add the bytes they parse to progress as they go.
 std::vector<SegmentItems> parseSegmentsBeside(const uint8_t* data, const std::vector<uint32_t>& starts,
                                            uint32_t end, const SegmentFinder& finder, unsigned threads,
-                                           const std::function<void()>& first);
+                                           const std::function<void()>& first, Progress* progress = nullptr);
 
 }  // namespace vokpack

@@ -2,6 +2,7 @@
 #include "StreamCompressor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -24,24 +25,27 @@ void countTextBytes(const uint8_t* data, size_t size, size_t& texty, size_t& zer
   }
 }
 
-// Larger files are coded whole both ways only up to a trial stretch of a sixteenth, at
-// least 1 MB and at most 4 MB; the way that coded it smaller goes on over the rest. Its
-// first bytes tell the kind of a large file well enough, at a small part of the cost of
-// coding it twice (LZ takes several times as long as PPM on text, and PPM longer than LZ
-// on code).
-size_t trialBytes(size_t size) { return std::min(std::max(size / 16, size_t(1) << 20), size_t(4) << 20); }
+// Larger files are judged block by block: blocks at fixed points from the file's start
+// (so the choice never depends on the number of threads), each judged by coding the first
+// eighth of it both ways. Short trials keep the cost to about a quarter of the data coded
+// once more, and a block of a few MB is long enough that one of text amid programs gets
+// PPM and one of programs amid text LZ.
+size_t trialBytes(size_t block) { return std::max<size_t>(block / 8, 4096); }
 
-// Whether PPM should code a file whose trial stretch came out at these sizes. LZ gains
+// Archives of text files count as text: their headers bring zeros, but few (2% in a tar
+// of sources against 20% in one of programs).
+bool mostlyText(const uint8_t* data, size_t size) {
+  size_t texty = 0, zeros = 0;
+  countTextBytes(data, size, texty, zeros);
+  return texty * 10 >= size * 9 && zeros * 20 < size;
+}
+
+// Whether PPM should code a stretch whose trial came out at these sizes. LZ gains
 // more than PPM from a long history (matches across the whole window, which a short
 // stretch cannot show), so unless the stretch is mostly text PPM must win it clearly: on
-// a tar of programs it won the first 2 MB by 4% and lost the whole file by 1%. Archives
-// of text files count as text: their headers bring zeros, but few (2% in a tar of
-// sources against 20% in one of programs).
+// a tar of programs it won the first 2 MB by 4% and lost the whole file by 1%.
 bool ppmWins(const uint8_t* data, size_t trial, size_t ppmBytes, size_t lzBytes) {
-  size_t texty = 0, zeros = 0;
-  countTextBytes(data, trial, texty, zeros);
-  const bool text = texty * 10 >= trial * 9 && zeros * 20 < trial;
-  const size_t margin = text ? 0 : lzBytes / 8;
+  const size_t margin = mostlyText(data, trial) ? 0 : lzBytes / 8;
   return ppmBytes + margin < lzBytes;
 }
 
@@ -58,31 +62,29 @@ StreamCompressor::StreamCompressor(int level, PpmUse use, const PpmOptions& ppm)
     : level_(level), use_(use), ppmOptions_(ppm), fitted_(ppm), lz_(level) {}
 
 void StreamCompressor::putPpmPart(Bytes& out, const uint8_t* data, size_t from, size_t to,
-                                  bool firstInFile, bool last, int escape) {
+                                  bool firstInFile, bool last, int escape,
+                                  const PlacedDefinitions& definitions) {
   // A non-solid file builds its own model: the reader may have skipped the files before.
   const bool newModel = firstInFile || !modelInUse_;
   const int announce = escape != ppm_.escape() ? escape : -1;
   ppm_.beginBlock(out, newModel, fitted_, announce);
   modelInUse_ = true;
-  ppmEncodeData(ppm_, data, to, from, fitted_, progress_);
+  ppmEncodeData(ppm_, data, to, from, fitted_, progress_, &definitions);
   if (last)
     ppm_.endFile();
   else
     ppm_.endBlock();
 }
 
+// Filtered data goes by blocks like any other at the best level: an LZ part writes the
+// definitions placed in it as main symbol 257, a PPM part through escape 3.
 Bytes StreamCompressor::encodeFiltered(const FilteredData& f, bool solid) {
-  if (!solid) {
-    modelInUse_ = false;
-    ppm_.resetEscape();
-  }
-  lz_.beginFile(solid);
-  std::vector<std::pair<size_t, Bytes>> definitions;
+  PlacedDefinitions definitions;
   for (const FilterDefinition& d : f.definitions) definitions.push_back({d.position, d.bytes});
-  const size_t done = definitions.back().first;
-  lz_.encodeDefined(f.data.data(), done, definitions);
-  lzParts_ = 1;
-  return lz_.encodePart(f.data.data() + done, f.data.size() - done, true);
+  const size_t size = f.data.size();
+  const bool choose = use_ == PpmUse::kAuto && level_ >= 5 && size > kindBlock_;
+  const std::vector<Part> parts = choose ? chooseByBlocks(f.data.data(), size, true) : std::vector<Part>{Part{0, size, false}};
+  return encodeParts(f.data.data(), size, solid, parts, definitions);
 }
 
 Bytes StreamCompressor::encode(const uint8_t* data, size_t size, bool solid) {
@@ -106,8 +108,11 @@ Bytes StreamCompressor::encode(const uint8_t* data, size_t size, bool solid) {
       parts.push_back(Part{at, end, ppm});
     if (end == size) break;
   }
-  if (!solid && chooseKinds_ && use_ == PpmUse::kAuto && tryPpm && size > 0)
-    return size > kTrySplit ? encodeByTrial(data, size) : encodeSmallest(data, size, parts);
+  // Large files, also in a solid set, are judged block by block; the real coders then
+  // go on from their own state through every part. Small fresh files are coded every way.
+  const bool choose = use_ == PpmUse::kAuto && tryPpm;
+  if (choose && size > kindBlock_) return encodeParts(data, size, solid, chooseByBlocks(data, size, false));
+  if (choose && !solid && chooseKinds_ && size > 0) return encodeSmallest(data, size, parts);
   return encodeParts(data, size, solid, parts);
 }
 
@@ -156,60 +161,55 @@ Bytes StreamCompressor::encodeSmallest(const uint8_t* data, size_t size, const s
   return std::move(outs[best]);
 }
 
-// Both ways code the trial stretch (with a spare processor, PPM on a second encoder at the
-// same time); the smaller goes on. The stream has two blocks either way: the winner's
-// stretch ends its block so that the sizes compare, and the rest follows in a block of the
-// same kind (LZ: a new table block; PPM: a block that keeps the model).
-Bytes StreamCompressor::encodeByTrial(const uint8_t* data, size_t size) {
-  const size_t trial = trialBytes(size);
-  Progress* const outer = progress_;
-  StreamCompressor other(level_, use_, fitted_);
-  other.setFilters(filters_);
-  other.setParallel(1, segmentBytes_);
-  Bytes ppmOut;
+// Whether PPM should code data[from, to): a block of text through and through goes PPM
+// at once (LZ parses text slowly and loses it); for any other, fresh coders of both kinds
+// code the block's first bytes. Neither sees the bytes before the block, so the choice
+// depends on the block's own bytes only and blocks can be judged in any order, side by side.
+// In a file the detector found code in, blocks that are not mostly text stay LZ untried:
+// there a fresh LZ coder misses the window's history far more than PPM does (on a tar of
+// programs the trials chose PPM for blocks that LZ codes smaller in the file's flow).
+bool StreamCompressor::blockWantsPpm(const uint8_t* data, size_t from, size_t to, bool filtered) const {
+  if (looksLikeText(data + from, to - from)) return true;
+  const size_t n = std::min(to - from, trialBytes(kindBlock_));
+  if (filtered && !mostlyText(data + from, n)) return false;
+  LzEncoder lz(level_);
+  lz.setParallel(1, segmentBytes_);
+  const size_t lzBytes = lz.encode(data + from, n, false).size();
+  PpmOptions trial = ppmOptions_;  // the model memory left open is fitted to the trial
+  trial.escape = -1;
+  const size_t ppmBytes = ppmCompress(data + from, n, trial).size();
+  return ppmWins(data + from, n, ppmBytes, lzBytes);
+}
+
+// Every block of a large stretch goes the way its trial chose; neighbours of one kind
+// form one part. With a spare processor two threads judge the blocks.
+std::vector<StreamCompressor::Part> StreamCompressor::chooseByBlocks(const uint8_t* data, size_t size,
+                                                                    bool filtered) const {
+  const size_t block = kindBlock_;
+  const size_t blocks = (size + block - 1) / block;
+  std::vector<char> ppm(blocks);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k; (k = next++) < blocks;)
+      ppm[k] = blockWantsPpm(data, k * block, std::min(size, (k + 1) * block), filtered);
+  };
   std::thread helper;
-  if (spareThread_)
-    helper = std::thread([&] { ppmOut = other.beginKind(data, size, trial, true); });
-  setProgress(nullptr);
-  Bytes lzOut = beginKind(data, size, trial, false);
+  if (spareThread_) helper = std::thread(work);
+  work();
   if (helper.joinable()) helper.join();
-  else ppmOut = other.beginKind(data, size, trial, true);
-  const bool ppm = ppmWins(data, trial, ppmOut.size(), lzOut.size());
-  if (outer) outer->add(trial);
-  StreamCompressor& winner = ppm ? other : *this;
-  winner.setProgress(outer);
-  Bytes& out = ppm ? ppmOut : lzOut;
-  winner.endKind(out, data, size, trial, ppm);
-  setProgress(outer);
-  lzParts_ = ppm ? 0 : 1;
-  ppmParts_ = ppm ? 1 : 0;
-  return std::move(out);
-}
-
-// A fresh file's bytes [0, to) as one kind, the block ended but not the file.
-Bytes StreamCompressor::beginKind(const uint8_t* data, size_t size, size_t to, bool ppm) {
-  modelInUse_ = false;
-  ppm_.resetEscape();
-  lz_.beginFile(false);
-  if (!ppm) return lz_.encodePart(data, to, false);
-  Bytes out = lz_.leavePart();
-  const int escape = fitted_.escape >= 0 ? fitted_.escape : rarestByte(data, size);
-  putPpmPart(out, data, 0, to, true, false, escape);
-  lz_.skipPart(data, to);
-  return out;
-}
-
-// The rest [from, size) of the file begun by beginKind, of the same kind, to its end.
-void StreamCompressor::endKind(Bytes& out, const uint8_t* data, size_t size, size_t from, bool ppm) {
-  if (!ppm) {
-    putBytes(out, lz_.encodePart(data + from, size - from, true));
-    return;
+  std::vector<Part> parts;
+  for (size_t k = 0; k < blocks; k++) {
+    const size_t from = k * block, to = std::min(size, from + block);
+    if (!parts.empty() && parts.back().ppm == bool(ppm[k]))
+      parts.back().to = to;
+    else
+      parts.push_back(Part{from, to, bool(ppm[k])});
   }
-  putPpmPart(out, data, from, size, false, true, ppm_.escape());
-  lz_.skipPart(data + from, size - from);
+  return parts;
 }
 
-Bytes StreamCompressor::encodeParts(const uint8_t* data, size_t size, bool solid, const std::vector<Part>& parts) {
+Bytes StreamCompressor::encodeParts(const uint8_t* data, size_t size, bool solid, const std::vector<Part>& parts,
+                                    const PlacedDefinitions& definitions) {
   lzParts_ = ppmParts_ = 0;
   if (!solid) {
     // The decoder goes back to escape byte 2 at a non-solid start; its model stays, but
@@ -221,17 +221,29 @@ Bytes StreamCompressor::encodeParts(const uint8_t* data, size_t size, bool solid
   Bytes out;
   lz_.beginFile(solid);
   int escape = -1;
+  size_t nextDefinition = 0;
   for (size_t i = 0; i < parts.size(); i++) {
     const Part& p = parts[i];
     const bool last = i + 1 == parts.size();
     if (!p.ppm) {
-      putBytes(out, lz_.encodePart(data + p.from, p.to - p.from, last));
+      // The definitions before the part's end, relative to its start (the last part also
+      // takes one at its very end).
+      PlacedDefinitions own;
+      for (; nextDefinition < definitions.size(); nextDefinition++) {
+        const size_t at = definitions[nextDefinition].first;
+        if (at > p.to || (at == p.to && !last)) break;
+        own.push_back({at - p.from, definitions[nextDefinition].second});
+      }
+      const size_t defined = own.empty() ? 0 : own.back().first;
+      if (!own.empty()) lz_.encodeDefined(data + p.from, defined, own);
+      putBytes(out, lz_.encodePart(data + p.from + defined, p.to - p.from - defined, last));
       lzParts_++;
       continue;
     }
     putBytes(out, lz_.leavePart());
     if (escape < 0) escape = fitted_.escape >= 0 ? fitted_.escape : rarestByte(data, size);
-    putPpmPart(out, data, p.from, p.to, firstPpm, last, escape);
+    putPpmPart(out, data, p.from, p.to, firstPpm, last, escape, definitions);
+    while (nextDefinition < definitions.size() && definitions[nextDefinition].first < p.to) nextDefinition++;
     firstPpm = false;
     lz_.skipPart(data + p.from, p.to - p.from);
     ppmParts_++;

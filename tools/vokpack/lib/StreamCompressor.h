@@ -1,6 +1,7 @@
 // StreamCompressor: the compressed stream of a file, made of LZ blocks, PPM blocks or both.
-// At the best level text-like stretches of a file go to PPM blocks and the rest to LZ
-// blocks; the PPM model, like the LZ state, carries over between the files of a solid set.
+// At the best level each block of a long file goes the way that coded a trial of it
+// smaller, so repetitive stretches go LZ and novel text PPM; the PPM model, like the LZ
+// state, carries over between the blocks of a file and the files of a solid set.
 #pragma once
 
 #include <stdint.h>
@@ -25,7 +26,7 @@ class StreamCompressor {
   Bytes encode(const uint8_t* data, size_t size, bool solid);
 
   // Filters for the files that follow (none by default). A file that gets filter
-  // definitions is coded as LZ blocks only.
+  // definitions is coded as LZ blocks only, but at the best level large ones by blocks.
   void setFilters(const FilterOptions& filters) { filters_ = filters; }
   // Counts the bytes coded (none: not counted).
   void setProgress(Progress* progress) {
@@ -45,6 +46,10 @@ class StreamCompressor {
     segmentBytes_ = segmentBytes;
     lz_.setParallel(threads, segmentBytes);
   }
+  // At the best level a file longer than `bytes` (0: 4 MB) goes LZ or PPM block by block,
+  // in blocks of that size at fixed points from its start, each as a trial of its first
+  // eighth chose; shorter fresh files are coded every way.
+  void setKindBlock(size_t bytes) { kindBlock_ = bytes ? bytes : kDefaultKindBlock; }
   // The bytes of the whole stream (a solid set's total; by default each file's size):
   // a model memory left open by the options is fitted to it.
   void setStreamSize(uint64_t bytes) { streamBytes_ = bytes; }
@@ -59,13 +64,13 @@ class StreamCompressor {
     bool ppm;
   };
   Bytes encodeFiltered(const FilteredData& filtered, bool solid);
-  Bytes encodeParts(const uint8_t* data, size_t size, bool solid, const std::vector<Part>& parts);
+  Bytes encodeParts(const uint8_t* data, size_t size, bool solid, const std::vector<Part>& parts,
+                    const PlacedDefinitions& definitions = {});
   Bytes encodeSmallest(const uint8_t* data, size_t size, const std::vector<Part>& split);
-  Bytes encodeByTrial(const uint8_t* data, size_t size);
-  Bytes beginKind(const uint8_t* data, size_t size, size_t to, bool ppm);
-  void endKind(Bytes& out, const uint8_t* data, size_t size, size_t from, bool ppm);
+  bool blockWantsPpm(const uint8_t* data, size_t from, size_t to, bool filtered) const;
+  std::vector<Part> chooseByBlocks(const uint8_t* data, size_t size, bool filtered) const;
   void putPpmPart(Bytes& out, const uint8_t* data, size_t from, size_t to, bool firstInFile,
-                  bool last, int escape);
+                  bool last, int escape, const PlacedDefinitions& definitions);
 
   int level_;
   PpmUse use_;
@@ -77,6 +82,8 @@ class StreamCompressor {
   bool chooseKinds_ = false;
   bool spareThread_ = false;
   size_t segmentBytes_ = 0;
+  static constexpr size_t kDefaultKindBlock = size_t(4) << 20;
+  size_t kindBlock_ = kDefaultKindBlock;
   LzEncoder lz_;
   PpmEncoder ppm_;
   bool modelInUse_ = false;  // a PPM block of this solid set built the model
