@@ -151,9 +151,6 @@ bool LzDecoder::makeRoomFor(uint32_t length) {
   return !outputDamaged();
 }
 
-// The 32-bit module is built for any x86 processor: processors without SSE have no
-// prefetch instruction, and a loop built for SSE could use its registers elsewhere too,
-// so there the prefetch below compiles to nothing and the copies are only deferred.
 bool LzDecoder::decodeItems() {
   uint8_t* const win = window;
   BitCache c;
@@ -192,36 +189,6 @@ bool LzDecoder::decodeItems() {
     r1 = r0;
     r0 = distance;
   };
-  // Matches are copied late. Decoding an item needs only the bits, not the window, so a
-  // match's source is prefetched when it is decoded and the copy waits in `queue` while
-  // the next items decode: far sources (the window is 4 MB) arrive meanwhile instead of
-  // stalling each copy. Literals go straight to their positions. The copies run in item
-  // order (drain) before anything else reads or moves the window: at the end of a run of
-  // items, before a flush and when the queue is full. Deferring changes nothing a copy
-  // reads: a source lies before its destination, where the later items do not write,
-  // except a source at the window's end (the previous lap), which later literals could
-  // overwrite; a match whose source lies within reach of the run (below limit) drains the
-  // queue and is copied at once.
-  constexpr uint32_t kQueued = 32;
-  constexpr uint32_t kRunSpan = 0x4000;
-  struct Deferred {
-    uint32_t dest, length, distance;
-  };
-  // A ring of copies in item order: the oldest is copied when a new one finds it full, so
-  // each source gets the decoding of kQueued matches' worth of items to arrive.
-  Deferred queue[kQueued];
-  uint32_t oldest = 0;
-  uint32_t queued = 0;
-  uint32_t limit = 0;  // every byte of the current run of items lies below it
-  auto copyDeferred = [&](uint32_t i) __attribute__((always_inline)) {
-    const Deferred& m = queue[i % kQueued];
-    copyInWindow(win, m.dest, m.length, m.distance);
-  };
-  auto drain = [&]() __attribute__((always_inline)) {
-    for (uint32_t i = 0; i < queued; i++) copyDeferred(oldest + i);
-    oldest = 0;
-    queued = 0;
-  };
   // A match of `length` at `distance`. The guard keeps flushedPos unreached; neither its
   // flush nor the copy reads the input, so only wp travels.
   // Members the run of items reads, in locals: the window's byte stores could alias them,
@@ -229,26 +196,12 @@ bool LzDecoder::decodeItems() {
   uint32_t flushed = flushedPos;
   auto match = [&](uint32_t length, uint32_t distance) __attribute__((always_inline)) -> bool {
     if (__builtin_expect(flushed != wp && ((flushed - wp) & kWindowMask) <= length, 0)) {
-      drain();
       writePos = wp;
       if (!makeRoomFor(length)) return false;
       wp = writePos;
       flushed = flushedPos;
     }
-    const uint32_t src = (wp - distance) & kWindowMask;
-    if (__builtin_expect(src > wp && src < limit, 0)) {
-      drain();
-      wp = copyInWindow(win, wp, length, distance);
-      return true;
-    }
-    __builtin_prefetch(win + src);
-    if (queued == kQueued) {
-      copyDeferred(oldest++);
-      queued--;
-    }
-    queue[(oldest + queued) % kQueued] = {wp, length, distance};
-    queued++;
-    wp += length;
+    wp = copyInWindow(win, wp, length, distance);
     return true;
   };
 
@@ -283,11 +236,7 @@ bool LzDecoder::decodeItems() {
     // the items with more to read refill again (a distance part takes at most 44 bits).
     flushed = flushedPos;
     const uint32_t room = flushed == wp ? kWindowSize : (flushed - wp) & kWindowMask;
-    uint32_t wpEnd = room - kWindowMargin < kWindowSize - wp ? wp + room - kWindowMargin : kWindowSize;
-    // Short runs keep the reach of deferred copies small (see match()); a run costs only
-    // the checks above.
-    if (wpEnd - wp > kRunSpan) wpEnd = wp + kRunSpan;
-    limit = wpEnd + kWindowMargin;
+    const uint32_t wpEnd = room - kWindowMargin < kWindowSize - wp ? wp + room - kWindowMargin : kWindowSize;
     // The test against refillMark in bits, from the cache's pointer: the same as
     // bitPosition / 8 <= refillMark. 32 bits suffice (positions stay within the buffer and
     // its slack) and keep the i686 build's registers free.
@@ -383,14 +332,12 @@ bool LzDecoder::decodeItems() {
         continue;
       }
 
-      drain();
       save();
       // Symbol 257: a filter definition follows in the bit stream.
       more = s == 256 ? readEndOfBlock() : readFilterFromLz();
       load();
       break;  // the block kind or the tables may have changed
     } while (wp < wpEnd && int32_t(c.next - buffer) * 8 - int32_t(c.count) < markBits);
-    drain();
     if (!more) break;
   }
   save();
