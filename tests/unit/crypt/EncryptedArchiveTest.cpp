@@ -187,10 +187,13 @@ TEST_F(EncryptedArchive, WrongHeaderPasswordStopsTheWalkWithCode3) {
 
 // The comment pass reads the comment's header and then meets a damaged one in the
 // pre-scan: it reports it with code 3 and ends without a comment, instead of reading on
-// from the closed file.
+// from the closed file. The salts are fixed so that the damaged block decrypts to the
+// same bytes in every run: with about 2 salts in 256 its garbled type would still be a
+// file block's, whose own header check then reports it first.
 TEST_F(EncryptedArchive, DamagedLaterHeaderEndsTheCommentPassCleanly) {
   TempFolder dir;
   WriterOptions options = encrypted(kPassword, 29, true);
+  options.saltSeed = "a damaged later header";
   ArchiveWriter writer(options);
   writer.setComment({"Title=x", false, fixedTime()});
   writer.add(memoryFile("a.txt", pattern(100, 1), fixedTime()));
