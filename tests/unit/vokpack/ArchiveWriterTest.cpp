@@ -286,7 +286,8 @@ TEST(ArchiveWriter, SourceThatShrinksFailsTheWrite) {
 }
 
 // Files that do not share a stream are compressed side by side, and the segments of a
-// long stream (small ones here) are parsed side by side, in a solid set too; the archive
+// long stream (small ones here) are parsed side by side, in a solid set too; with the
+// default segments a solid set's files are searched ahead by a second thread. The archive
 // must not depend on how many workers there are or which file or segment each took.
 TEST(ArchiveWriter, AnyNumberOfJobsWritesTheSameArchive) {
   std::string prose;
@@ -306,7 +307,8 @@ TEST(ArchiveWriter, AnyNumberOfJobsWritesTheSameArchive) {
     bool solid;
     size_t segment;
   };
-  for (const Case& c : {Case{2, false, 0}, Case{5, false, 0}, Case{5, false, 100000}, Case{5, true, 100000}}) {
+  for (const Case& c : {Case{2, false, 0}, Case{5, false, 0}, Case{5, false, 100000}, Case{5, true, 100000},
+                      Case{5, true, 0}}) {
     std::vector<Bytes> first;
     for (unsigned jobs : {1u, 2u, 3u}) {
       WriterOptions options;

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "MatchAhead.h"
 #include "TreeMatchFinder.h"
 
 using namespace vokpack;
@@ -131,6 +132,56 @@ TEST(TreeMatchFinder, ResetForgetsTheBufferBefore) {
     const uint32_t expected = bruteLongest(second.data(), second.size(), pos, 1u << 15);
     if (expected >= 4) {
       EXPECT_EQ(longest, expected) << "at " << pos;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A worker searching ahead must report at every position the parser asks about what the
+// finder's own search would, although it searches where the parser only inserts (inside
+// long matches, here every third run of 100 positions); and whether the parser takes the
+// stretch to its end or drops it early, the finder must be left as the parser alone would
+// have left it: the searches after it find the same. The stretch spans more chunks than
+// the worker may run ahead, and a small window makes the tree's slots wrap.
+TEST(MatchAhead, ReportsAndLeavesWhatTheFindersOwnSearchesWould) {
+  const std::vector<uint8_t> data = phrases(400000, 13);
+  const uint32_t from = 20000, end = 330000;
+  auto searched = [](uint32_t pos) { return (pos / 100) % 3 != 0; };
+  for (const uint32_t stop : {end, uint32_t(150000)}) {
+    TreeMatchFinder alone(14, 1u << 16, (1u << 16) - 256, 24, kNice), helped(14, 1u << 16, (1u << 16) - 256, 24, kNice);
+    alone.setData(data.data(), data.size());
+    helped.setData(data.data(), data.size());
+    std::vector<Match> a(kNice + 1), b(kNice + 1);
+    for (uint32_t pos = 0; pos < from; pos++) {
+      alone.skip(pos);
+      helped.skip(pos);
+    }
+    auto expectSame = [&](uint32_t pos, unsigned na, unsigned nb) {
+      ASSERT_EQ(na, nb) << "at " << pos << ", stop " << stop;
+      for (unsigned j = 0; j < na; j++) {
+        ASSERT_EQ(a[j].length, b[j].length) << "at " << pos;
+        ASSERT_EQ(a[j].distance, b[j].distance) << "at " << pos;
+      }
+    };
+    {
+      MatchAhead ahead(helped, from, end);
+      for (uint32_t pos = from; pos < stop; pos++) {
+        if (!searched(pos)) {
+          alone.skip(pos);
+          ahead.skip(pos);
+          continue;
+        }
+        const unsigned na = alone.find(pos, a.data());
+        expectSame(pos, na, ahead.find(pos, b.data()));
+      }
+    }
+    for (uint32_t pos = stop; pos < end; pos++) alone.skip(pos);
+    for (uint32_t pos = end; pos < data.size(); pos++) {
+      const unsigned na = alone.find(pos, a.data());
+      expectSame(pos, na, helped.find(pos, b.data()));
     }
   }
 }

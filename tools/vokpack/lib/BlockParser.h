@@ -40,6 +40,8 @@ class BlockParser {
     recentPrices_ = LzPrices();
   }
 
+  void setMatchAhead(MatchAhead* ahead) { parser_.setMatchAhead(ahead); }
+
   // Blocks whose second pass led to other tables than the first's (tests check that the
   // writer copes: it builds the tables it writes from the items it codes).
   uint64_t repricedBlocks() const { return repriced_; }

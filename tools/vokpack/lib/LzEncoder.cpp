@@ -15,6 +15,7 @@
 #include "HuffmanLengths.h"
 #include "LzCodes.h"
 #include "LzStats.h"
+#include "MatchAhead.h"
 #include "MatchFinder.h"
 #include "SegmentParser.h"
 #include "TreeMatchFinder.h"
@@ -35,6 +36,9 @@ constexpr size_t kSegment = size_t(64) << 20;
 // stretch's finder first sees the window before it, which costs a stretch of half its
 // size (4 MB), so longer ones waste less and shorter ones share the work more evenly.
 constexpr size_t kParallelSegment = size_t(8) << 20;
+// A stretch too short for segments has its matches searched on a second thread ahead of
+// the parser when one is free; below this a thread costs more than it saves.
+constexpr uint32_t kSearchAheadMin = 32 * 1024;
 constexpr size_t kChunkCodes = 8192;
 constexpr size_t kMaxBlockCodes = size_t(1) << 20;
 
@@ -325,7 +329,10 @@ struct LzEncoder::State {
         lastPair[history[insertedUpTo] << 8 | history[insertedUpTo + 1]] = int32_t(insertedUpTo);
       tree->skip(insertedUpTo);
     }
-    if (end - from <= segmentBytes) return parseMarked(from, end);
+    if (end - from <= segmentBytes) {
+      if (threads > 1 && end - from >= kSearchAheadMin) return parseSearchingAhead(from, end);
+      return parseMarked(from, end);
+    }
     // The first stretch is parsed here with the writer's own state while workers parse
     // the others apart (counting their bytes as they go); then their items are coded in order.
     const uint32_t first = from + uint32_t(segmentBytes);
@@ -340,6 +347,21 @@ struct LzEncoder::State {
       counts.repricedTables += parsed[k].repricedBlocks;
       parsed[k] = SegmentItems();
     }
+  }
+
+  // The parse with the finder's searches made by a worker running ahead. The worker
+  // inserts every position of the stretch; those the parser did not reach (none, as it
+  // parses to the end) join the pair table as they would have later.
+  void parseSearchingAhead(uint32_t from, uint32_t end) {
+    {
+      MatchAhead ahead(*tree, from, end);
+      optimal->setMatchAhead(&ahead);
+      parseMarked(from, end);
+      optimal->setMatchAhead(nullptr);
+    }
+    for (; insertedUpTo < end; insertedUpTo++)
+      if (size_t(insertedUpTo) + 2 <= history.size())
+        lastPair[history[insertedUpTo] << 8 | history[insertedUpTo + 1]] = int32_t(insertedUpTo);
   }
 
   // Parses up to each definition's position, writes it and goes on.

@@ -113,7 +113,7 @@ unsigned OptimalParser::matchesAt(const uint8_t* data, uint32_t pos, uint32_t en
   if (pos < insertedUpTo) return keptAt(pos);
   if (pair) lastPair_[key] = int32_t(pos);
   insertedUpTo = pos + 1;
-  const unsigned count = finder_.find(pos, matches_.data());
+  const unsigned count = matchAhead_ ? matchAhead_->find(pos, matches_.data()) : finder_.find(pos, matches_.data());
   keep(pos, count);
   return count;
 }
@@ -185,7 +185,7 @@ uint32_t OptimalParser::takeLong(const uint8_t* data, uint32_t pos, uint32_t end
   const uint32_t stop = pos + item.length;
   for (uint32_t p = std::max(pos + 1, insertedUpTo); p < stop; p++) {
     if (p + 2 <= end) lastPair_[unsigned(data[p]) << 8 | data[p + 1]] = int32_t(p);
-    finder_.skip(p);
+    if (!matchAhead_) finder_.skip(p);
   }
   insertedUpTo = std::max(insertedUpTo, stop);
   return stop;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LzCodes.h"
+#include "MatchAhead.h"
 #include "TreeMatchFinder.h"
 
 namespace vokpack {
@@ -63,6 +64,10 @@ class OptimalParser {
   void forgetAll();
   size_t keptPositions() const { return kept_.pos.size(); }
 
+  // While set, the searches come from a worker running ahead over the finder (null: the
+  // parser searches itself).
+  void setMatchAhead(MatchAhead* ahead) { matchAhead_ = ahead; }
+
  private:
   struct Node {
     uint32_t price;
@@ -88,6 +93,7 @@ class OptimalParser {
   void keep(uint32_t pos, unsigned count);
 
   TreeMatchFinder& finder_;
+  MatchAhead* matchAhead_ = nullptr;
   Kept kept_;
   std::vector<int32_t>& lastPair_;
   std::vector<Node> nodes_;

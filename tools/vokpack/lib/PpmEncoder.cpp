@@ -121,9 +121,15 @@ namespace {
 
 // One candidate per hash of the next four bytes: enough for the long repeats (32 bytes
 // and more) that pay off inside a PPM block, where short ones are cheaper as literals.
+// The table fits the bytes it will see (span): a small file of a solid set or a trial must
+// not pay for clearing a table made for megabytes.
 class RepeatFinder {
  public:
-  RepeatFinder(const uint8_t* data, size_t size) : data_(data), size_(size), heads_(1u << kBits, SIZE_MAX) {}
+  // The escape can name farther distances than the decoder's 4 MB window holds.
+  static constexpr size_t kReach = 0x400000 - 0x400;
+
+  RepeatFinder(const uint8_t* data, size_t size, size_t span)
+      : data_(data), size_(size), bits_(bitsFor(span)), heads_(size_t(1) << bits_, SIZE_MAX) {}
 
   void insert(size_t pos) {
     if (pos + 4 <= size_) heads_[hash(pos)] = pos;
@@ -142,17 +148,21 @@ class RepeatFinder {
   }
 
  private:
-  static constexpr int kBits = 20;
-  // The escape can name farther distances than the decoder's 4 MB window holds.
-  static constexpr size_t kReach = 0x400000 - 0x400;
+  // About two slots per byte, from 4 K to 1 M slots.
+  static unsigned bitsFor(size_t span) {
+    unsigned bits = 12;
+    while (bits < 20 && (size_t(1) << bits) < span * 2) bits++;
+    return bits;
+  }
   uint32_t hash(size_t pos) const {
     uint32_t v = uint32_t(data_[pos]) | uint32_t(data_[pos + 1]) << 8 | uint32_t(data_[pos + 2]) << 16 |
                  uint32_t(data_[pos + 3]) << 24;
-    return (v * 2654435761u) >> (32 - kBits);
+    return (v * 2654435761u) >> (32 - bits_);
   }
 
   const uint8_t* data_;
   size_t size_;
+  unsigned bits_;
   std::vector<size_t> heads_;
 };
 
@@ -166,8 +176,10 @@ constexpr uint32_t kWorthwhileRepeat = 64;
 void ppmEncodeData(PpmEncoder& encoder, const uint8_t* data, size_t size, size_t history,
                    const PpmOptions& options, Progress* progress, const PlacedDefinitions* definitions) {
   // data[0..history) is already decoded; coding starts at data + history.
-  RepeatFinder finder(data, size);
-  for (size_t i = 0; i < history; i++) finder.insert(i);
+  // Bytes farther back than a repeat reaches need not go into the table.
+  const size_t reachable = history > RepeatFinder::kReach ? history - RepeatFinder::kReach : 0;
+  RepeatFinder finder(data, size, size - reachable);
+  for (size_t i = reachable; i < history; i++) finder.insert(i);
   size_t next = 0;  // the next definition to write
   const size_t defined = definitions ? definitions->size() : 0;
   while (next < defined && (*definitions)[next].first < history) next++;
