@@ -38,7 +38,7 @@ constexpr size_t kSegment = size_t(64) << 20;
 constexpr size_t kParallelSegment = size_t(8) << 20;
 // A stretch too short for segments has its matches searched on a second thread ahead of
 // the parser when one is free; below this a thread costs more than it saves.
-constexpr uint32_t kSearchAheadMin = 32 * 1024;
+constexpr uint32_t kSearchAheadMin = 16 * 1024;
 constexpr size_t kChunkCodes = 8192;
 constexpr size_t kMaxBlockCodes = size_t(1) << 20;
 

@@ -40,8 +40,8 @@ class MatchAhead {
     std::vector<uint32_t> first;    // per position: where its matches start
     std::vector<uint32_t> matches;  // length << 22 | distance
   };
-  static constexpr uint32_t kChunkPositions = 16384;
-  static constexpr unsigned kChunks = 8;
+  static constexpr uint32_t kChunkPositions = 2048;
+  static constexpr unsigned kChunks = 64;
 
   void run();
   const Chunk& chunkOf(uint32_t pos);
