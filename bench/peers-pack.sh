@@ -4,6 +4,8 @@
 # the same processor (BENCH_CPU, default 0), taking turns with the others, and the median
 # time counts; vokpack also runs unpinned with its default jobs (every processor). Each
 # archive vokpack writes is tested (decoded and checked).
+# The last rows pack the binaries as a folder of files in one solid set (vokpack --solid)
+# against the peers on their tar: the case of an installer of many small files.
 # Rows: file, tool, packed bytes, size against xz -6, median wall seconds and against xz -6,
 # median user CPU seconds and against xz -6.
 # VOKPACK_FLAGS (default "-m 5") chooses how vokpack packs.
@@ -55,17 +57,26 @@ row() {  # file tool bytes "wall user" xzBytes "xzWall xzUser"
   local w u xw xu
   read -r w u <<< "$4"
   read -r xw xu <<< "$6"
-  printf '%-13s %-16s %11d %6.3fx %8.2fs %6.2fx %8.2fs %6.2fx\n' "$1" "$2" "$3" "$(echo "scale=4; $3 / $5" | bc)" \
+  printf '%-20s %-16s %11d %6.3fx %8.2fs %6.2fx %8.2fs %6.2fx\n' "$1" "$2" "$3" "$(echo "scale=4; $3 / $5" | bc)" \
     "$w" "$(echo "scale=4; $w / $xw" | bc)" "$u" "$(echo "scale=4; $u / $xu" | bc)"
 }
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
-printf '%-13s %-16s %11s %7s %9s %7s %9s %7s\n' file tool bytes "vs xz" wall "vs xz" user "vs xz"
+printf '%-20s %-16s %11s %7s %9s %7s %9s %7s\n' file tool bytes "vs xz" wall "vs xz" user "vs xz"
 tools=("gzip -9" "zstd -19" "xz -6" "vokpack 1 cpu" "vokpack all cpus")
-for path in "$corpus"/source.tar "$corpus"/binaries.tar "$corpus"/text.txt; do
+for path in "$corpus"/source.tar "$corpus"/binaries.tar "$corpus"/text.txt "$corpus"/binaries.tar/; do
   name=$(basename "$path")
   mkdir -p "$work/src"
-  cp "$path" "$work/src/$name"
+  solid=()
+  if [ "${path%/}" != "$path" ]; then
+    # The tar was cut at a size: its last file is cut short, which tar reports.
+    path=${path%/}
+    name="$name (files)"
+    solid=(--solid)
+    tar -xf "$path" -C "$work/src" 2>/dev/null || true
+  else
+    cp "$path" "$work/src/$name"
+  fi
   walls=() users=() bytes=()
   # The tools take turns (one run of each, then the next round) so that a change of the
   # machine's load meets them all alike.
@@ -74,11 +85,11 @@ for path in "$corpus"/source.tar "$corpus"/binaries.tar "$corpus"/text.txt; do
       case $tool in
         vokpack\ 1\ cpu)
           # shellcheck disable=SC2086
-          time_once "$tool" "${pin[@]}" "$bin/vokpack" create -q ${VOKPACK_FLAGS:--m 5} -j 1 -o "$work/out" "$work/src/."
+          time_once "$tool" "${pin[@]}" "$bin/vokpack" create -q ${VOKPACK_FLAGS:--m 5} "${solid[@]}" -j 1 -o "$work/out" "$work/src/."
           "$bin/vokpack" test "$work/out" >/dev/null ;;
         vokpack\ all\ cpus)
           # shellcheck disable=SC2086
-          time_once "$tool" "$bin/vokpack" create -q ${VOKPACK_FLAGS:--m 5} -o "$work/out" "$work/src/."
+          time_once "$tool" "$bin/vokpack" create -q ${VOKPACK_FLAGS:--m 5} "${solid[@]}" -o "$work/out" "$work/src/."
           "$bin/vokpack" test "$work/out" >/dev/null ;;
         *) time_once "$tool" "${pin[@]}" sh -c "$tool -c '$path' > '$work/out'" ;;
       esac

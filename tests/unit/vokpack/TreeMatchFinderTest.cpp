@@ -140,18 +140,28 @@ TEST(TreeMatchFinder, ResetForgetsTheBufferBefore) {
 
 namespace {
 
-// A worker searching ahead must report at every position the parser asks about what the
-// finder's own search would, although it searches where the parser only inserts (inside
+// Workers searching ahead must report at every position the parser asks about what the
+// finder's own search would, although they search where the parser only inserts (inside
 // long matches, here every third run of 100 positions); and whether the parser takes the
 // stretch to its end or drops it early, the finder must be left as the parser alone would
-// have left it: the searches after it find the same. The stretch spans more chunks than
-// the worker may run ahead, and a small window makes the tree's slots wrap.
+// have left it: the searches after it find the same. One to three workers share the trees
+// out; the stretch spans more chunks than they may run ahead, and a small window makes
+// the tree's slots wrap.
 TEST(MatchAhead, ReportsAndLeavesWhatTheFindersOwnSearchesWould) {
   const std::vector<uint8_t> data = phrases(400000, 13);
   const uint32_t from = 20000, end = 330000;
   auto searched = [](uint32_t pos) { return (pos / 100) % 3 != 0; };
-  for (const uint32_t stop : {end, uint32_t(150000)}) {
-    TreeMatchFinder alone(14, 1u << 16, (1u << 16) - 256, 24, kNice), helped(14, 1u << 16, (1u << 16) - 256, 24, kNice);
+  struct Case {
+    unsigned workers;
+    uint32_t slots, stop;
+  };
+  // Workers beyond the first need tree slots that outlast the reach (four windows of
+  // slots: the same reach, the same matches); with too few, one worker does all.
+  for (const Case& c : {Case{1, 1u << 16, end}, Case{1, 1u << 16, 150000}, Case{2, 1u << 18, end},
+                        Case{2, 1u << 18, 150000}, Case{3, 1u << 18, end}, Case{2, 1u << 16, end}}) {
+    const unsigned workers = c.workers;
+    const uint32_t slots = c.slots, stop = c.stop;
+    TreeMatchFinder alone(14, 1u << 16, (1u << 16) - 256, 24, kNice), helped(14, slots, (1u << 16) - 256, 24, kNice);
     alone.setData(data.data(), data.size());
     helped.setData(data.data(), data.size());
     std::vector<Match> a(kNice + 1), b(kNice + 1);
@@ -160,14 +170,14 @@ TEST(MatchAhead, ReportsAndLeavesWhatTheFindersOwnSearchesWould) {
       helped.skip(pos);
     }
     auto expectSame = [&](uint32_t pos, unsigned na, unsigned nb) {
-      ASSERT_EQ(na, nb) << "at " << pos << ", stop " << stop;
+      ASSERT_EQ(na, nb) << "at " << pos << ", stop " << stop << ", " << workers << " workers";
       for (unsigned j = 0; j < na; j++) {
         ASSERT_EQ(a[j].length, b[j].length) << "at " << pos;
         ASSERT_EQ(a[j].distance, b[j].distance) << "at " << pos;
       }
     };
     {
-      MatchAhead ahead(helped, from, end);
+      MatchAhead ahead(helped, from, end, workers);
       for (uint32_t pos = from; pos < stop; pos++) {
         if (!searched(pos)) {
           alone.skip(pos);

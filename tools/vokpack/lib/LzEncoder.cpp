@@ -144,8 +144,7 @@ void writeTableForm(BitWriter& w, const std::vector<PreItem>& items, bool delta)
 struct LzEncoder::State {
   explicit State(int level) : params(paramsFor(level)) {
     if (params.optimal) {
-      tree.reset(new TreeMatchFinder(params.hashBits, kWindow, kMaxDistance, params.depth, params.nice));
-      optimal.reset(new BlockParser(*tree, lastPair));
+      makeTree(kWindow);
     } else {
       chains.reset(new MatchFinder(params.hashBits, kWindow));
     }
@@ -183,6 +182,14 @@ struct LzEncoder::State {
   int64_t markOrigin = 0;
   std::vector<Code> block, chunk;
   Stats blockStats, chunkStats;
+
+  // slots: tree slots for one window, or for two, where match-finding workers that run
+  // apart (MatchAhead) must never reuse a slot another may still read. The matches are
+  // those of one window either way.
+  void makeTree(uint32_t slots) {
+    tree.reset(new TreeMatchFinder(params.hashBits, slots, kMaxDistance, params.depth, params.nice));
+    optimal.reset(new BlockParser(*tree, lastPair));
+  }
 
   void setData() {
     if (chains) chains->setData(history.data(), history.size());
@@ -354,7 +361,7 @@ struct LzEncoder::State {
   // parses to the end) join the pair table as they would have later.
   void parseSearchingAhead(uint32_t from, uint32_t end) {
     {
-      MatchAhead ahead(*tree, from, end);
+      MatchAhead ahead(*tree, from, end, threads);
       optimal->setMatchAhead(&ahead);
       parseMarked(from, end);
       optimal->setMatchAhead(nullptr);
@@ -642,6 +649,10 @@ void LzEncoder::setProgress(Progress* progress) { state_->progress = progress; }
 
 void LzEncoder::setParallel(unsigned threads, size_t segmentBytes) {
   state_->threads = std::max(1u, threads);
+  // Only while the tree is still empty; later calls keep one worker for the searches ahead.
+  if (state_->tree && state_->history.empty() && state_->threads > 1 &&
+      state_->tree->slack() <= kWindow - kMaxDistance)
+    state_->makeTree(2 * kWindow);
   state_->segmentBytes = segmentBytes ? std::min(segmentBytes, size_t(kMaxDistance)) : kParallelSegment;
 }
 

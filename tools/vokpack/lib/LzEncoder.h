@@ -66,8 +66,9 @@ class LzEncoder {
 
   // At the best level a long stretch of one file is cut into segments of segmentBytes
   // (0: 8 MB) whatever the thread count; all but the first are parsed apart, up to
-  // `threads` at once (1: one after the other). The output depends on the segment size
-  // only, never on the threads.
+  // `threads` at once (1: one after the other); a shorter stretch has its matches searched
+  // ahead by up to `threads` workers (MatchAhead). The output depends on the segment size
+  // only, never on the threads. Set before the first byte is encoded.
   void setParallel(unsigned threads, size_t segmentBytes = 0);
 
  private:

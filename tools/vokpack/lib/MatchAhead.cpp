@@ -1,15 +1,23 @@
-// The worker fills a ring of chunks, each the matches of a run of positions; it waits
-// when it is a whole ring ahead of the parser, and the parser waits when it catches up.
-// One lock per chunk keeps the hand-over cheap next to the searches.
+// The workers fill a ring of chunks, each the matches of a run of positions; a worker
+// waits when it is a whole ring ahead of the parser, and the parser waits until every
+// worker has filled the chunk it reads. One lock per chunk keeps the hand-over cheap next
+// to the searches.
 #include "MatchAhead.h"
 
 #include <algorithm>
 
 namespace vokpack {
 
-MatchAhead::MatchAhead(TreeMatchFinder& finder, uint32_t from, uint32_t end)
-    : finder_(finder), from_(from), end_(std::max(from, end)) {
-  worker_ = std::thread([this] { run(); });
+namespace {
+constexpr uint32_t kDistanceMask = 0x3FFFFF;
+}
+
+MatchAhead::MatchAhead(TreeMatchFinder& finder, uint32_t from, uint32_t end, unsigned workers)
+    : finder_(finder),
+      from_(from),
+      end_(std::max(from, end)),
+      workers_(finder.slack() <= kChunks * kChunkPositions ? 1 : std::min(std::max(workers, 1u), kMaxWorkers)) {
+  for (unsigned w = 0; w < workers_; w++) threads_.emplace_back([this, w] { run(w); });
 }
 
 MatchAhead::~MatchAhead() {
@@ -18,10 +26,11 @@ MatchAhead::~MatchAhead() {
     closing_ = true;
   }
   changed_.notify_all();
-  worker_.join();
+  for (std::thread& t : threads_) t.join();
+  finder_.noteInserted(end_);
 }
 
-void MatchAhead::run() {
+void MatchAhead::run(unsigned worker) {
   std::vector<Match> found(finder_.niceLength() + 1);
   for (uint64_t c = 0;; c++) {
     const uint64_t start = from_ + c * kChunkPositions;
@@ -30,26 +39,43 @@ void MatchAhead::run() {
     {
       std::unique_lock<std::mutex> hold(lock_);
       changed_.wait(hold, [&] { return closing_ || c < released_ + kChunks; });
-      if (closing_) {
-        // Nobody reads on: the rest only goes into the finder, as the parser's own pass would.
-        for (uint32_t p = uint32_t(start); p < end_; p++) finder_.skip(p);
-        return;
-      }
+      if (closing_) return insertRest(worker, uint32_t(start));
     }
-    Chunk& chunk = chunks_[c % kChunks];
-    chunk.first.clear();
-    chunk.matches.clear();
-    for (uint32_t p = uint32_t(start); p < stop; p++) {
-      chunk.first.push_back(uint32_t(chunk.matches.size()));
-      const unsigned n = finder_.find(p, found.data());
-      for (unsigned j = 0; j < n; j++) chunk.matches.push_back(found[j].length << 22 | found[j].distance);
-    }
-    chunk.first.push_back(uint32_t(chunk.matches.size()));
+    fill(worker, chunks_[c % kChunks], uint32_t(start), stop, found.data());
     {
       std::lock_guard<std::mutex> hold(lock_);
-      made_ = c + 1;
+      made_[worker] = c + 1;
     }
     changed_.notify_all();
+  }
+}
+
+void MatchAhead::fill(unsigned worker, Chunk& chunk, uint32_t start, uint32_t stop, Match* found) {
+  std::vector<uint32_t>& first = chunk.first[worker];
+  std::vector<uint32_t>& matches = chunk.matches[worker];
+  first.clear();
+  matches.clear();
+  if (worker == 0) chunk.shortMatch.clear();
+  for (uint32_t p = start; p < stop; p++) {
+    first.push_back(uint32_t(matches.size()));
+    if (worker == 0) {
+      uint32_t distance = 0;
+      const uint32_t n = finder_.shortMatch(p, distance);
+      chunk.shortMatch.push_back(n ? n << 22 | distance : 0);
+    }
+    if (finder_.treeClass(p, workers_) != worker) continue;
+    const unsigned n = finder_.treeMatches(p, found);
+    for (unsigned j = 0; j < n; j++) matches.push_back(found[j].length << 22 | found[j].distance);
+  }
+  first.push_back(uint32_t(matches.size()));
+}
+
+// Nobody reads on: the rest only goes into the finder, as the parser's own pass would.
+void MatchAhead::insertRest(unsigned worker, uint32_t start) {
+  for (uint32_t p = start; p < end_; p++) {
+    uint32_t distance;
+    if (worker == 0) finder_.shortMatch(p, distance);
+    if (finder_.treeClass(p, workers_) == worker) finder_.treeMatches(p, nullptr);
   }
 }
 
@@ -59,19 +85,28 @@ const MatchAhead::Chunk& MatchAhead::chunkOf(uint32_t pos) {
     std::unique_lock<std::mutex> hold(lock_);
     released_ = c;  // positions rise: the chunks before this one are done with
     changed_.notify_all();
-    changed_.wait(hold, [&] { return made_ > c; });
+    changed_.wait(hold, [&] { return *std::min_element(made_, made_ + workers_) > c; });
     current_ = c;
   }
   return chunks_[c % kChunks];
 }
 
+// The short match first, then the tree's matches longer than it: what find reports.
 unsigned MatchAhead::find(uint32_t pos, Match* out) {
   if (pos < from_ || pos >= end_) return 0;
   const Chunk& chunk = chunkOf(pos);
   const uint32_t i = (pos - from_) % kChunkPositions;
   unsigned n = 0;
-  for (uint32_t j = chunk.first[i]; j < chunk.first[i + 1]; j++)
-    out[n++] = Match{chunk.matches[j] >> 22, chunk.matches[j] & 0x3FFFFF};
+  uint32_t best = 2;
+  if (const uint32_t s = chunk.shortMatch[i]) {
+    out[n++] = Match{s >> 22, s & kDistanceMask};
+    best = s >> 22;
+  }
+  const unsigned w = finder_.treeClass(pos, workers_);
+  const std::vector<uint32_t>& first = chunk.first[w];
+  const std::vector<uint32_t>& matches = chunk.matches[w];
+  for (uint32_t j = first[i]; j < first[i + 1]; j++)
+    if ((matches[j] >> 22) > best) out[n++] = Match{matches[j] >> 22, matches[j] & kDistanceMask};
   return n;
 }
 

@@ -41,30 +41,36 @@ void TreeMatchFinder::rebase(uint32_t shift) {
   used_ = window_;
 }
 
-unsigned TreeMatchFinder::find(uint32_t pos, Match* out) {
+uint32_t TreeMatchFinder::shortMatch(uint32_t pos, uint32_t& distance) {
   if (size_t(pos) + 3 > size_) return 0;
   // The nearest position with the same three-byte hash gives the short match, if any.
   int32_t& last3 = head3_[hash3At(pos)];
   const int32_t cand = last3;
   last3 = int32_t(pos);
-  unsigned found = 0;
-  uint32_t best = 2;
-  if (cand != kNone && pos - uint32_t(cand) <= maxDistance_) {
-    const uint32_t limit = uint32_t(std::min<size_t>(nice_, size_ - pos));
-    const uint8_t* here = data_ + pos;
-    const uint8_t* there = data_ + cand;
-    uint32_t n = 0;
-    while (n < limit && there[n] == here[n]) n++;
-    if (n >= 3) {
-      out[found++] = Match{n, pos - uint32_t(cand)};
-      best = n;
-    }
-  }
-  return found + walk(pos, out + found, best);
+  if (cand == kNone || pos - uint32_t(cand) > maxDistance_) return 0;
+  const uint32_t limit = uint32_t(std::min<size_t>(nice_, size_ - pos));
+  const uint8_t* here = data_ + pos;
+  const uint8_t* there = data_ + cand;
+  uint32_t n = 0;
+  while (n < limit && there[n] == here[n]) n++;
+  if (n < 3) return 0;
+  distance = pos - uint32_t(cand);
+  return n;
+}
+
+unsigned TreeMatchFinder::find(uint32_t pos, Match* out) {
+  if (size_t(pos) + 3 > size_) return 0;
+  noteInserted(pos + 1);
+  uint32_t distance = 0;
+  const uint32_t n = shortMatch(pos, distance);
+  if (n == 0) return walk(pos, out, 2);
+  out[0] = Match{n, distance};
+  return 1 + walk(pos, out + 1, n);
 }
 
 void TreeMatchFinder::skip(uint32_t pos) {
   if (size_t(pos) + 3 > size_) return;
+  noteInserted(pos + 1);
   head3_[hash3At(pos)] = int32_t(pos);
   walk(pos, nullptr, 2);
 }
@@ -73,7 +79,6 @@ unsigned TreeMatchFinder::walk(uint32_t pos, Match* out, uint32_t best) {
   if (size_t(pos) + 4 > size_) return 0;
   const uint32_t limit = uint32_t(std::min<size_t>(nice_, size_ - pos));
   const uint32_t mask = window_ - 1;
-  used_ = std::max(used_, std::min(pos + 1, window_));
   int32_t& root = head_[hash4At(pos)];
   int32_t cand = root;
   root = int32_t(pos);

@@ -15,6 +15,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "MatchFinder.h"
@@ -40,6 +41,24 @@ class TreeMatchFinder {
   // Inserts pos without reporting matches.
   void skip(uint32_t pos);
   uint32_t niceLength() const { return nice_; }
+  // How many positions past a node's reach its tree slot stays untouched.
+  uint32_t slack() const { return window_ - maxDistance_; }
+
+  // find in parts, for workers that share the positions out (MatchAhead). Every position
+  // passes shortMatch in order; the tree part of a position may run on any thread that
+  // takes all positions of its class in order, as a walk meets only positions of its own
+  // tree. find is shortMatch, then the tree's matches longer than the short one.
+  // The three-byte table's match at pos (0 when shorter than three bytes).
+  uint32_t shortMatch(uint32_t pos, uint32_t& distance);
+  // Inserts pos into its tree and writes the tree's matches (each longer than the one
+  // before) to out, if given.
+  unsigned treeMatches(uint32_t pos, Match* out) { return walk(pos, out, 2); }
+  // Which of `classes` tree classes pos falls in.
+  unsigned treeClass(uint32_t pos, unsigned classes) const {
+    return size_t(pos) + 4 > size_ ? 0 : hash4At(pos) % classes;
+  }
+  // The tree parts ran elsewhere up to end: the slots they wrote are cleared on reset.
+  void noteInserted(uint32_t end) { used_ = std::max(used_, std::min(end, window_)); }
 
  private:
   unsigned walk(uint32_t pos, Match* out, uint32_t best);
