@@ -36,8 +36,8 @@ constexpr size_t kSegment = size_t(64) << 20;
 // stretch's finder first sees the window before it, which costs a stretch of half its
 // size (4 MB), so longer ones waste less and shorter ones share the work more evenly.
 constexpr size_t kParallelSegment = size_t(8) << 20;
-// A stretch too short for segments has its matches searched on a second thread ahead of
-// the parser when one is free; below this a thread costs more than it saves.
+// A stretch too short for segments has its matches searched by workers ahead of the
+// parser when processors are free; below this the threads cost more than they save.
 constexpr uint32_t kSearchAheadMin = 16 * 1024;
 constexpr size_t kChunkCodes = 8192;
 constexpr size_t kMaxBlockCodes = size_t(1) << 20;
@@ -356,9 +356,9 @@ struct LzEncoder::State {
     }
   }
 
-  // The parse with the finder's searches made by a worker running ahead. The worker
-  // inserts every position of the stretch; those the parser did not reach (none, as it
-  // parses to the end) join the pair table as they would have later.
+  // The parse with the finder's searches made by workers running ahead. They insert
+  // every position of the stretch; those the parser did not reach (none, as it parses to
+  // the end) join the pair table as they would have later.
   void parseSearchingAhead(uint32_t from, uint32_t end) {
     {
       MatchAhead ahead(*tree, from, end, threads);
