@@ -68,11 +68,15 @@ void freshProcess() {
   WipeKeyCache();
 }
 
+// Fixed salts: a wrong password then decrypts each entry the same way in every run. With
+// random ones the stored one-byte file decrypted to its own byte for 1 wrong key in 256,
+// and its CRC cannot tell.
 WriterOptions encrypted(const std::string& password, uint8_t version, bool headers = false) {
   WriterOptions o;
   o.password = password;
   o.needVersion = version;
   o.encryptHeaders = headers;
+  o.saltSeed = "encrypted archive tests";
   return o;
 }
 
@@ -187,13 +191,11 @@ TEST_F(EncryptedArchive, WrongHeaderPasswordStopsTheWalkWithCode3) {
 
 // The comment pass reads the comment's header and then meets a damaged one in the
 // pre-scan: it reports it with code 3 and ends without a comment, instead of reading on
-// from the closed file. The salts are fixed so that the damaged block decrypts to the
-// same bytes in every run: with about 2 salts in 256 its garbled type would still be a
-// file block's, whose own header check then reports it first.
+// from the closed file. (With random salts the damaged block's garbled type was still a
+// file block's for about 2 salts in 256, whose own header check then reported it first.)
 TEST_F(EncryptedArchive, DamagedLaterHeaderEndsTheCommentPassCleanly) {
   TempFolder dir;
   WriterOptions options = encrypted(kPassword, 29, true);
-  options.saltSeed = "a damaged later header";
   ArchiveWriter writer(options);
   writer.setComment({"Title=x", false, fixedTime()});
   writer.add(memoryFile("a.txt", pattern(100, 1), fixedTime()));
