@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The one test script: developers and CI call it. Modes:
 #   all (default)  linux, win32 (the shipped i686 module under 32-bit Wine), linux-asan,
-#                  clang and win64, one after the other (win64 without the dialog tests
-#                  where the win32 stage ran them on the shipped module)
+#                  clang and win64, one after the other (win64 without the dialog and
+#                  end-to-end tests where the win32 stage ran them on the shipped module)
 #   linux | linux-asan | clang | win32 | win64   one preset: configure, build, test
 #   fuzz [SECONDS]  each fuzz target for SECONDS (default 60) under ASan and UBSan with
 #                   libFuzzer (clang), one after the other; CI replays the seeds instead
@@ -95,11 +95,13 @@ mode=${1:-all}
 case "$mode" in
   all)
     for p in linux win32 linux-asan linux-clang; do run_preset "$p"; done
-    # Where the shipped i686 module ran the dialog tests, the x86_64 build (never shipped)
-    # runs its unit and end-to-end tests only; `scripts/test.sh win64` runs them all.
+    # Where the shipped i686 module ran the dialog and end-to-end tests, the x86_64 build
+    # (never shipped) runs its checks and unit tests only: the installers of the end-to-end
+    # suite exercise the same system calls, and 64-bit sizes show in the unit tests.
+    # `scripts/test.sh win64` runs them all.
     if bash scripts/i686-gate.sh --reason >/dev/null; then
-      echo "==== win64: dialog tests SKIPPED in this run: the win32 stage ran them on the shipped module"
-      run_preset win64 -LE dialogs
+      echo "==== win64: dialog and end-to-end tests SKIPPED in this run: the win32 stage ran them on the shipped module"
+      run_preset win64 -LE "dialogs|e2e"
     else
       run_preset win64
     fi ;;
