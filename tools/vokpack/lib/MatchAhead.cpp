@@ -9,8 +9,10 @@
 namespace vokpack {
 
 namespace {
-constexpr uint32_t kDistanceMask = 0x3FFFFF;
-}
+// A match kept in a chunk: length << 22 | distance (0: none).
+uint32_t packMatch(uint32_t length, uint32_t distance) { return length << 22 | distance; }
+Match unpackMatch(uint32_t packed) { return Match{packed >> 22, packed & 0x3FFFFF}; }
+}  // namespace
 
 MatchAhead::MatchAhead(TreeMatchFinder& finder, uint32_t from, uint32_t end, unsigned workers)
     : finder_(finder),
@@ -61,11 +63,11 @@ void MatchAhead::fill(unsigned worker, Chunk& chunk, uint32_t start, uint32_t st
     if (worker == 0) {
       uint32_t distance = 0;
       const uint32_t n = finder_.shortMatch(p, distance);
-      chunk.shortMatch.push_back(n ? n << 22 | distance : 0);
+      chunk.shortMatch.push_back(n ? packMatch(n, distance) : 0);
     }
     if (finder_.treeClass(p, workers_) != worker) continue;
     const unsigned n = finder_.treeMatches(p, found);
-    for (unsigned j = 0; j < n; j++) matches.push_back(found[j].length << 22 | found[j].distance);
+    for (unsigned j = 0; j < n; j++) matches.push_back(packMatch(found[j].length, found[j].distance));
   }
   first.push_back(uint32_t(matches.size()));
 }
@@ -99,14 +101,16 @@ unsigned MatchAhead::find(uint32_t pos, Match* out) {
   unsigned n = 0;
   uint32_t best = 2;
   if (const uint32_t s = chunk.shortMatch[i]) {
-    out[n++] = Match{s >> 22, s & kDistanceMask};
-    best = s >> 22;
+    out[n++] = unpackMatch(s);
+    best = out[0].length;
   }
   const unsigned w = finder_.treeClass(pos, workers_);
   const std::vector<uint32_t>& first = chunk.first[w];
   const std::vector<uint32_t>& matches = chunk.matches[w];
-  for (uint32_t j = first[i]; j < first[i + 1]; j++)
-    if ((matches[j] >> 22) > best) out[n++] = Match{matches[j] >> 22, matches[j] & kDistanceMask};
+  for (uint32_t j = first[i]; j < first[i + 1]; j++) {
+    const Match m = unpackMatch(matches[j]);
+    if (m.length > best) out[n++] = m;
+  }
   return n;
 }
 

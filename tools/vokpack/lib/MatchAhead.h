@@ -40,10 +40,10 @@ class MatchAhead {
 
   uint32_t end() const { return end_; }
 
- static constexpr unsigned kMaxWorkers = 4;
+  static constexpr unsigned kMaxWorkers = 4;
 
  private:
-  // A run of positions: the short match of each (0: none; length << 22 | distance) and,
+  // A run of positions: the short match of each (packed, see MatchAhead.cpp) and,
   // per worker, where each position's tree matches start in its list (empty for the
   // positions of other workers' classes).
   struct Chunk {
