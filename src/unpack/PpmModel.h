@@ -111,15 +111,6 @@ class PpmModel {
   void prefetchRecord(uint32_t r) const {
     if (r <= heap.heapEnd) __builtin_prefetch(heap.at(r));
   }
-  // Both an escape and the update after a byte coded in c search the suffix's state
-  // table from its start; its record was fetched when c was opened.
-  void prefetchSuffixStates(uint32_t c) const {
-    const uint32_t suffix = suffixOf(c);
-    if (!heap.isRecord(suffix) || statCountOf(suffix) == 1) return;
-    const uint32_t stats = statsOf(suffix);
-    prefetchRecord(stats);
-    prefetchRecord(stats + 64);
-  }
   // The state of symbol in a multi-state context, or 0 when the table lacks it.
   uint32_t findState(uint32_t c, uint8_t symbol) const;
 
@@ -159,7 +150,6 @@ int PpmModel::codeSymbol(Coder& coder) {
   // The context the byte leads to is read first thing in the next call; for a byte coded
   // in the first context its reference is known now, so its line is fetched meanwhile.
   if (lastState != 0) prefetchRecord(successorOf(lastState));
-  prefetchSuffixStates(curContext);
   coder.consume();
   while (lastState == 0) {
     coder.normalize();
