@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a fresh Debian 12 machine.
 # Checks first, so a second run on a prepared machine returns at once. The shipped module
-# is a 32-bit program: on x86 machines Debian's 32-bit Wine is added too, and whether this
-# machine runs it is probed once (scripts/probe-i686.sh) and printed.
+# is a 32-bit program: where the kernel runs 32-bit x86 programs (asked first, with nothing
+# installed) Debian's 32-bit Wine is added too, and whether this machine runs the module
+# under it is probed once (scripts/probe-i686.sh) and printed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -15,12 +16,18 @@ for p in g++ cmake ninja-build make googletest libgtest-dev libbenchmark-dev zli
   have_pkg "$p" || need+=("$p")
 done
 
-# 32-bit Wine: wine32 of the i386 architecture, next to the 64-bit one.
+# 32-bit Wine: wine32 of the i386 architecture, next to the 64-bit one, only where the
+# kernel runs i386 programs. Elsewhere it could never run, and once installed Debian's
+# `wine` would start everything through it.
 want32=0 add386=0
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
-  want32=1
-  dpkg --print-foreign-architectures | grep -qx i386 || add386=1
-  have_pkg wine32:i386 || need+=(wine32:i386)
+  if why=$(bash "$here/probe-i686.sh" --kernel); then
+    want32=1
+    dpkg --print-foreign-architectures | grep -qx i386 || add386=1
+    have_pkg wine32:i386 || need+=(wine32:i386)
+  else
+    echo "32-bit Wine is not installed: $why."
+  fi
 fi
 
 SUDO=""

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The one test script: developers and CI call it. Modes:
 #   all (default)  linux, win32 (the shipped i686 module under 32-bit Wine), linux-asan,
-#                  clang and win64, one after the other (win64 without the dialog and
-#                  end-to-end tests where the win32 stage ran them on the shipped module)
+#                  clang and win64, one after the other (where the win32 stage ran the
+#                  dialog and end-to-end tests on the shipped module, win64 runs without
+#                  them and with Wine's 32-bit programs hidden, as on a machine that
+#                  cannot run them)
 #   linux | linux-asan | clang | win32 | win64   one preset: configure, build, test
 #   fuzz [SECONDS]  each fuzz target for SECONDS (default 60) under ASan and UBSan with
 #                   libFuzzer (clang), one after the other; CI replays the seeds instead
@@ -47,6 +49,9 @@ python3 scripts/check-layers.py
 
 jobs=$(nproc)
 ran_win32=0
+# A command that the Wine runs of a stage go through (scripts/without-32-bit-wine.sh for the
+# win64 stage where 32-bit Wine is installed); empty for the others.
+wine_wrap=()
 run_preset() {
   local preset=$1 started=$SECONDS
   shift
@@ -67,10 +72,11 @@ run_preset() {
     if [ "$preset" = win64 ] || { [ "$preset" = win32 ] && bash scripts/i686-gate.sh --reason >/dev/null; }; then
       local arch=win64
       [ "$preset" = win32 ] && arch=win32
-      WINEARCH=$arch WINEPREFIX="$PWD/build/$preset/wineprefix" scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
+      WINEARCH=$arch WINEPREFIX="$PWD/build/$preset/wineprefix" \
+        ${wine_wrap[@]+"${wine_wrap[@]}"} scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
     fi
     echo "==== $preset: test"
-    ctest --preset "$preset" -j "$jobs" "$@"
+    ${wine_wrap[@]+"${wine_wrap[@]}"} ctest --preset "$preset" -j "$jobs" "$@"
   )
   echo "==== $preset: passed in $((SECONDS - started)) s"
 }
@@ -99,9 +105,18 @@ case "$mode" in
     # (never shipped) runs its checks and unit tests only: the installers of the end-to-end
     # suite exercise the same system calls, and 64-bit sizes show in the unit tests.
     # `scripts/test.sh win64` runs them all.
+    # Where 32-bit Wine runs, the x86_64 build's tests run with it hidden, as on a machine
+    # that cannot run 32-bit code: a 64-bit run that still needs it fails here.
     if bash scripts/i686-gate.sh --reason >/dev/null; then
       echo "==== win64: dialog and end-to-end tests SKIPPED in this run: the win32 stage ran them on the shipped module"
+      if why=$(bash scripts/without-32-bit-wine.sh --check); then
+        echo "==== win64: Wine's 32-bit loader and server hidden for this stage (scripts/without-32-bit-wine.sh)"
+        wine_wrap=(bash scripts/without-32-bit-wine.sh)
+      else
+        echo "==== win64: the run without 32-bit Wine SKIPPED: $why"
+      fi
       run_preset win64 -LE "dialogs|e2e"
+      wine_wrap=()
     else
       run_preset win64
     fi ;;

@@ -20,6 +20,21 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,ieframe=};winemenubu
 export LC_ALL=${VOK_WINE_LOCALE:-C.UTF-8}
 unset LANGUAGE
 
+# Debian's `wine` starts every program with the 32-bit loader whenever 32-bit Wine is
+# installed, and that loader is an i386 program: on a machine whose kernel does not run
+# 32-bit code it fails even for a 64-bit program. A 64-bit prefix is therefore run by the
+# 64-bit loader itself (which still hands a 32-bit program to the 32-bit one).
+wine=wine
+if [ "$WINEARCH" = win64 ]; then
+  for loader in /usr/lib/wine/wine64 "$(command -v wine64)"; do
+    if [ -n "$loader" ] && [ -x "$loader" ]; then
+      export WINELOADER=$loader
+      wine=$loader
+      break
+    fi
+  done
+fi
+
 # Replaces the prefix's links to the user's folders (find does not follow them) by empty
 # folders of its own, and keeps Wine from updating the prefix later (an update would make
 # the links again).
@@ -36,7 +51,7 @@ if [ ! -f "$WINEPREFIX/.sealed" ]; then
   exec 9>"$WINEPREFIX.lock"
   flock 9
   if [ ! -f "$WINEPREFIX/.sealed" ]; then
-    wineboot -i >/dev/null 2>&1
+    "$wine" wineboot -i >/dev/null 2>&1
     wineserver -w
     seal_prefix
     touch "$WINEPREFIX/.sealed"
@@ -44,4 +59,4 @@ if [ ! -f "$WINEPREFIX/.sealed" ]; then
   flock -u 9
   exec 9>&-
 fi
-exec wine "$@"
+exec "$wine" "$@"
