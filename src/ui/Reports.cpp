@@ -59,7 +59,8 @@ void ReportError(const char* format, ...) {
   va_start(args, format);
   vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  WriteError("%s", line);
+  // A text without built-in wording, passed as "%s", makes an empty line: not shown.
+  if (line[0] != 0) WriteError("%s", line);
   plat::setLastError(savedError);
 }
 

@@ -3,8 +3,8 @@
 // request into a user break.
 #pragma once
 
-// One error line in the message window, unless the run was cancelled or the format is
-// empty. The format always comes from the string table; names travel as arguments.
+// One error line in the message window, unless the run was cancelled or the format (or
+// the text it makes) is empty. The format always comes from the string table; names travel as arguments.
 void ReportError(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

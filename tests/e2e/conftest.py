@@ -8,6 +8,7 @@ what they left behind. The environment chooses the runner:
   VOK_WINE     the script that runs a Windows program in the project's Wine prefix
 """
 import os
+import resource
 import shutil
 import struct
 import subprocess
@@ -100,9 +101,11 @@ class Result:
         return f"exit {self.code}\n{self.output}"
 
 
-def run_installer(installer, cwd, args=("/s",), answers=None, timeout=120, env=None):
+def run_installer(installer, cwd, args=("/s",), answers=None, timeout=120, env=None,
+                  address_space_mb=None):
     """Runs an installer in cwd; answers are lines fed to its prompts (terminal front end);
-    env adds to (or, with None values, removes from) the environment."""
+    env adds to (or, with None values, removes from) the environment; address_space_mb
+    limits a native run's address space."""
     if RUNNER == "native":
         os.chmod(installer, 0o755)
         command = [str(installer), *args]
@@ -116,9 +119,13 @@ def run_installer(installer, cwd, args=("/s",), answers=None, timeout=120, env=N
                 environment.pop(key, None)
             else:
                 environment[key] = str(value)
+    limit = None
+    if address_space_mb is not None:
+        size = address_space_mb << 20
+        limit = lambda: resource.setrlimit(resource.RLIMIT_AS, (size, size))
     proc = subprocess.run(command, cwd=cwd, input=answers if answers is not None else "",
                           capture_output=True, text=True, timeout=timeout,
-                          errors="replace", env=environment)
+                          errors="replace", env=environment, preexec_fn=limit)
     return Result(proc.returncode, proc.stdout + proc.stderr)
 
 

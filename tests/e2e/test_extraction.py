@@ -132,6 +132,31 @@ def damaged_installer(work, change):
     return setup
 
 
+@native_only("the address space is limited for a native process only")
+def test_model_memory_beyond_the_address_space_ends_with_no_memory(work):
+    """A PPM block that asks for 256 MB of model memory: where the process cannot have
+    it, the run ends at once with "Not enough memory" and exit code 8, leaving no file
+    behind; with no limit the same installer extracts the file (the model's size changes
+    nothing for data this small)."""
+    text = b"".join(b"line %d of a text the model predicts well\n" % (i % 97) for i in range(3000))
+    (work / "src" / "text.txt").write_bytes(text)
+    setup = build_installer(work / "src", work / "dist" / "setup.exe", "--method", "3", "--ppm", "always")
+    data = bytearray(setup.read_bytes())
+    start = file_block(data, "text.txt").data_offset
+    assert data[start] & 0xA0 == 0xA0, "a PPM block with its memory byte"
+    data[start + 1] = 0xFF  # (255 + 1) MB
+    setup.write_bytes(bytes(data))
+
+    result = run_installer(setup, work / "dest", address_space_mb=128)
+    assert result.code == 8, result
+    assert "Not enough memory" in result.output
+    assert not (work / "dest" / "text.txt").exists()
+
+    result = run_installer(setup, work / "dest")
+    assert result.code == 0, result
+    assert (work / "dest" / "text.txt").read_bytes() == text
+
+
 @waits_for_user
 def test_bad_data_crc_deletes_the_output_and_goes_on(work):
     def flip(data):

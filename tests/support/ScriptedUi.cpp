@@ -1,5 +1,6 @@
 #include "ScriptedUi.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "base/Types.h"
@@ -44,8 +45,9 @@ bool ScriptedUi::promptNextVolume(char* name) {
   return true;
 }
 
-ReplaceChoice ScriptedUi::promptReplace(const char* name, uint64_t, uint32_t) {
+ReplaceChoice ScriptedUi::promptReplace(const char* name, uint64_t newSize, uint32_t) {
   replacePrompts.push_back(name);
+  replaceSizes.push_back(newSize);
   if (replaceChoices.empty()) return kReplaceCancel;
   ReplaceChoice choice = replaceChoices.front();
   replaceChoices.pop_front();
@@ -72,6 +74,10 @@ bool ScriptedUi::promptWriteRetry(const char* message) {
 
 void ScriptedUi::appendMessage(bool isError, const char* text) {
   messages.push_back({isError, text});
+  if (echoMessages) {
+    fprintf(stderr, "[%s]", text);
+    fflush(stderr);
+  }
 }
 
 void ScriptedUi::setProgress(int percent) { progress.push_back(percent); }

@@ -24,12 +24,15 @@ class ScriptedUi : public UserInterface {
   std::deque<ReplaceChoice> replaceChoices;
   std::deque<std::string> renames;  // "<cancel>" cancels the rename dialog
   std::deque<bool> writeRetries;
+  // Also writes each message to stderr as "[text]", where a death test can see it.
+  bool echoMessages = false;
 
   // Records.
   std::vector<RecordedMessage> messages;
   std::vector<std::string> passwordPrompts;
   std::vector<std::string> volumePrompts;
   std::vector<std::string> replacePrompts;
+  std::vector<uint64_t> replaceSizes;  // the incoming file's size, one per replace prompt
   std::vector<std::string> writeRetryPrompts;
   std::vector<int> progress;
   int pumps = 0;

@@ -10,8 +10,10 @@
 #include "base/ExitStatus.h"
 #include "base/RunState.h"
 #include "crypt/Crc32.h"
+#include "platform/Platform.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
+#include "ui/Reports.h"
 
 namespace {
 
@@ -271,6 +273,41 @@ TEST_F(HeaderReaderTest, PackedSizeThatWrapsCannotMoveTheWalkBackwards) {
   EXPECT_EQ(reader.ReadBlock(), 0);
   EXPECT_TRUE(reader.brokenHeader);
   EXPECT_EQ(ExitStatus().code, ExitBadData);
+}
+
+// A search through many blocks keeps the front end alive: it polls for a user break after
+// every 128 blocks it passes over, whichever search it is.
+TEST_F(HeaderReaderTest, HeaderSearchesPollEvery128Blocks) {
+  const struct {
+    int blocks;
+    int polls;
+  } cases[] = {{127, 0}, {128, 1}, {255, 1}, {256, 2}, {300, 2}};
+  // Past its first 100 ms every poll dispatches one message: count those.
+  ResetPollUserBreak();
+  PollUserBreak();
+  plat::sleepMs(150);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocks);
+    Bytes a = signature();
+    Bytes main = mainBlock();
+    a.insert(a.end(), main.begin(), main.end());
+    for (int i = 0; i < c.blocks; i++) {
+      Bytes other = sealed(prefix(0x7C, 0));
+      a.insert(a.end(), other.begin(), other.end());
+    }
+    Bytes end = endBlock();
+    a.insert(a.end(), end.begin(), end.end());
+    TempFolder f;
+    f.writeFile("many.vok", std::string(a.begin(), a.end()));
+    ArchiveReader r;
+    ASSERT_TRUE(r.OpenArchive(f.moduleName("many.vok").c_str(), nullptr));
+    for (int service = 0; service < 2; service++) {
+      r.seekTo(7 + 13, plat::kSeekBegin);  // right after the main block
+      const int before = ui.pumps;
+      EXPECT_EQ(service ? r.FindService("CMT") : r.FindBlock(0x74), 0);
+      EXPECT_EQ(ui.pumps - before, c.polls) << (service ? "FindService" : "FindBlock");
+    }
+  }
 }
 
 struct SearchCase {

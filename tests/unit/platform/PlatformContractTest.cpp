@@ -3,6 +3,7 @@
 // places where the two legitimately differ (the OEM and ANSI code pages) say so.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -12,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/ExitStatus.h"
+#include "base/RunState.h"
 #include "platform/Platform.h"
 #include "support/BackendFiles.h"
+#include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 #include "support/TestTimes.h"
 
@@ -469,6 +473,23 @@ TEST(PlatformProcess, TickCountAdvancesAcrossASleep) {
   const uint32_t before = plat::tickCount();
   plat::sleepMs(60);
   EXPECT_GE(plat::tickCount() - before, 40u);
+}
+
+// A large block the system cannot give ends the run with exit code 8, and says why even
+// when the run was cancelled before.
+TEST(PlatformMemory, ABlockTheSystemCannotGiveEndsTheRunWithNoMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer ends the process itself on a refused allocation";
+#endif
+  EXPECT_EXIT(
+      {
+        ScriptedUi ui;
+        ui.echoMessages = true;
+        Process().runState = kRunCancelled;
+        plat::allocLargeBlock(SIZE_MAX / 2);
+        fprintf(stderr, "[survived]");
+      },
+      ::testing::ExitedWithCode(ExitNoMemory), "^\\[Not enough memory\\]$");
 }
 
 TEST(PlatformProcess, LastErrorSurvivesARoundTrip) {
