@@ -32,6 +32,17 @@ std::string writeArchive(const TempFolder& dir, const NamedFiles& files, const W
   return first;
 }
 
+std::string writeRawArchive(const TempFolder& dir, const std::vector<Bytes>& blocks, uint16_t mainFlags) {
+  MainBlock main;
+  main.flags = mainFlags;
+  Bytes archive = signatureBytes();
+  putBytes(archive, buildMainBlock(main));
+  for (const Bytes& b : blocks) putBytes(archive, b);
+  putBytes(archive, buildEndBlock({}));
+  dir.writeFile("raw.vok", asString(archive));
+  return dir.name("raw.vok");
+}
+
 int extractInto(const TempFolder& dir, const std::string& archive) {
   std::filesystem::create_directories(dir.name("out"));
   FolderGuard inOut(dir.name("out"));

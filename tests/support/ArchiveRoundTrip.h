@@ -22,6 +22,11 @@ std::string asString(const vokpack::Bytes& b);
 std::string writeArchive(const TempFolder& dir, const NamedFiles& files, const vokpack::WriterOptions& options,
                          unsigned* volumes = nullptr);
 
+// Writes an archive made block by block as dir/raw.vok and returns its name: the
+// signature, a main block with the given flags, the blocks as they are, an end block.
+std::string writeRawArchive(const TempFolder& dir, const std::vector<vokpack::Bytes>& blocks,
+                            uint16_t mainFlags = 0);
+
 // Extracts an archive into dir/out (created if need be) and returns the exit code.
 int extractInto(const TempFolder& dir, const std::string& archive);
 

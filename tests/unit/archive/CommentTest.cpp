@@ -13,6 +13,7 @@
 #include "base/ExitStatus.h"
 #include "crypt/Crc32.h"
 #include "run/Entry.h"
+#include "support/ArchiveRoundTrip.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 #include "ui/FrontEnd.h"
@@ -50,16 +51,7 @@ class CommentTest : public ::testing::Test {
  protected:
   // Writes signature, main block, the given blocks and an end block; returns the name.
   std::string archive(std::initializer_list<Bytes> blocks, uint16_t mainFlags = 0) {
-    Bytes out = vokpack::signatureBytes();
-    vokpack::MainBlock main;
-    main.flags = mainFlags;
-    const Bytes mainBytes = vokpack::buildMainBlock(main);
-    out.insert(out.end(), mainBytes.begin(), mainBytes.end());
-    for (const Bytes& block : blocks) out.insert(out.end(), block.begin(), block.end());
-    const Bytes end = vokpack::buildEndBlock(vokpack::EndBlock());
-    out.insert(out.end(), end.begin(), end.end());
-    folder.writeFile("a.vok", std::string(out.begin(), out.end()));
-    return folder.name("a.vok");
+    return writeRawArchive(folder, blocks, mainFlags);
   }
 
   // The comment as ReadComment gives it, or "<none>".

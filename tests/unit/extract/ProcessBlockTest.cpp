@@ -71,14 +71,7 @@ class ProcessBlockTest : public ::testing::Test {
   }
 
   // The signature, a main block, the given blocks and an end block, extracted into dir/out.
-  int extract(const std::vector<Bytes>& blocks) {
-    Bytes archive = vokpack::signatureBytes();
-    vokpack::putBytes(archive, vokpack::buildMainBlock({}));
-    for (const Bytes& b : blocks) vokpack::putBytes(archive, b);
-    vokpack::putBytes(archive, vokpack::buildEndBlock({}));
-    dir.writeFile("raw.vok", std::string(archive.begin(), archive.end()));
-    return extractInto(dir, dir.name("raw.vok"));
-  }
+  int extract(const std::vector<Bytes>& blocks) { return extractInto(dir, writeRawArchive(dir, blocks)); }
 
   ScriptedUi ui;
   TempFolder dir;

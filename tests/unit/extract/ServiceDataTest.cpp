@@ -144,17 +144,9 @@ class ServiceDataTest : public ::testing::Test {
 
   // An archive of the file a.txt followed by the given blocks, built block by block.
   int extractRaw(const std::vector<vokpack::FileBlock>& after) {
-    Bytes out = vokpack::signatureBytes();
-    for (const Bytes& b : {vokpack::buildMainBlock({}), vokpack::buildFileBlock(storedBlock(kBlockFile, "a.txt", {'a'}))})
-      out.insert(out.end(), b.begin(), b.end());
-    for (const vokpack::FileBlock& block : after) {
-      const Bytes b = vokpack::buildFileBlock(block);
-      out.insert(out.end(), b.begin(), b.end());
-    }
-    const Bytes end = vokpack::buildEndBlock({});
-    out.insert(out.end(), end.begin(), end.end());
-    dir.writeFile("raw.vok", std::string(out.begin(), out.end()));
-    return extractInto(dir, dir.name("raw.vok"));
+    std::vector<Bytes> blocks = {vokpack::buildFileBlock(storedBlock(kBlockFile, "a.txt", {'a'}))};
+    for (const vokpack::FileBlock& block : after) blocks.push_back(vokpack::buildFileBlock(block));
+    return extractInto(dir, writeRawArchive(dir, blocks));
   }
 
   ScriptedUi ui;
