@@ -219,6 +219,18 @@ bool LzDecoder::decodeItems() {
       if (outputDamaged()) return false;
       load();
     }
+    if (!fileComplete && flushedWindowBytes + ((wp - flushedPos) & kWindowMask) >= completionCheckAt) {
+      save();
+      if (!checkCompletion()) return false;
+      load();
+    }
+    if (fileComplete) {
+      save();
+      const bool more = decodeItemAfterEnd();
+      load();
+      if (!more) break;
+      continue;
+    }
     if (blockKind == kBlockPpm) {
       save();
       const bool more = decodePpmRun();
@@ -236,7 +248,10 @@ bool LzDecoder::decodeItems() {
     // the items with more to read refill again (a distance part takes at most 44 bits).
     flushed = flushedPos;
     const uint32_t room = flushed == wp ? kWindowSize : (flushed - wp) & kWindowMask;
-    const uint32_t wpEnd = room - kWindowMargin < kWindowSize - wp ? wp + room - kWindowMargin : kWindowSize;
+    uint32_t wpEnd = room - kWindowMargin < kWindowSize - wp ? wp + room - kWindowMargin : kWindowSize;
+    // The run also stops where the file's declared size is reached (at least one byte on).
+    const int64_t untilCheck = completionCheckAt - (flushedWindowBytes + ((wp - flushed) & kWindowMask));
+    if (untilCheck < int64_t(wpEnd - wp)) wpEnd = wp + uint32_t(untilCheck);
     // The test against refillMark in bits, from the cache's pointer: the same as
     // bitPosition / 8 <= refillMark. 32 bits suffice (positions stay within the buffer and
     // its slack) and keep the i686 build's registers free.

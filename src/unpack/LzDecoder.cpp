@@ -44,6 +44,9 @@ void LzDecoder::resetState(bool solid) {
   input.rewind();
   ppmFailed = false;
   writtenSize = 0;
+  flushedWindowBytes = 0;
+  completionCheckAt = expectedSize;
+  fileComplete = false;
   filterAllowanceSpent = false;
   // The declared size may be anything; the archive's allowance bounds what it buys.
   const int64_t sizeLimit = (INT64_MAX - kFileFilterBase) / kFileFilterPerByte;
@@ -58,7 +61,9 @@ void LzDecoder::decompress(int version, bool solid) {
   if (version != 29 && version != 36) return;
   if (window == nullptr) allocateWindow();
   resetState(solid);
-  if (!refillInput()) return;
+  // A file without packed data has nothing to decode; a table block read from nothing
+  // would only change what the next solid file builds on.
+  if (!refillInput() || inputEnd == 0) return;
   if ((!solid || !tablesValid) && !readTableBlock()) return;
   if (!decodeItems()) return;
   flushWindow();
@@ -161,6 +166,47 @@ bool LzDecoder::readTableBlock() {
   buildTable(repLenTable, lengths + kMainSymbols + kDistSlots + kLowDistSymbols, kLengthSlots, kSmallQuickBits);
   memcpy(prevLengths, lengths, sizeof prevLengths);
   return true;
+}
+
+bool LzDecoder::checkCompletion() {
+  flushWindow();
+  if (outputDamaged()) return false;
+  int64_t wait;
+  if (flushedPos != writePos) {
+    // A filtered block is not complete: what it will give is not known before it is.
+    wait = incompleteBlockRest;
+  } else if (writtenSize >= expectedSize) {
+    fileComplete = true;
+    return true;
+  } else {
+    wait = expectedSize - writtenSize;  // filters gave fewer bytes than their blocks held
+  }
+  // Each look walks the pending filters: the next one waits at least as many bytes.
+  const int64_t walk = int64_t(pendingFilters.size());
+  completionCheckAt = fileWindowBytes() + (wait > walk ? wait : walk);
+  return true;
+}
+
+// The file has every declared byte. What may still follow in its stream is an end code,
+// new tables or a filter definition (for a later file of a solid set); a literal or a
+// match lies beyond the file (a stream without an end code, or its padding) and ends it
+// before it changes anything the next file builds on.
+bool LzDecoder::decodeItemAfterEnd() {
+  if (blockKind == kBlockPpm) {
+    const int32_t c = ppmDecodeChar();
+    if (c == -1) ppmFailed = true;
+    if (c == -1 || uint32_t(c) != ppmEscape) return false;
+    const int32_t code = ppmDecodeChar();
+    if (code == 0) return readTableBlock();
+    if (code == 3) return readFilterFromPpm();
+    return false;
+  }
+  const uint32_t s = decodeSymbol(mainTable, input);
+  // A code that runs past the end of the data is not the stream's.
+  if (input.bytePos > inputEnd || (input.bytePos == inputEnd && input.bitPos > 0)) return false;
+  if (s == 256) return readEndOfBlock();
+  if (s == 257) return readFilterFromLz();
+  return false;
 }
 
 // "1": new tables follow, the file goes on. "00": end of file, tables kept for the next

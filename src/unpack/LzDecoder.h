@@ -83,6 +83,13 @@ class LzDecoder {
   // Guard before an item of `length` bytes: flushes first when the item would reach
   // flushedPos. False when that flush found the file overlong (stop at once).
   bool makeRoomFor(uint32_t length);
+  // Bytes of the current file decoded into the window so far (flushed or not).
+  int64_t fileWindowBytes() const {
+    return flushedWindowBytes + int64_t((writePos - flushedPos) & kWindowMask);
+  }
+  // Once fileWindowBytes reaches completionCheckAt: flushes and decides whether the file
+  // has all its declared bytes. False when the output went past them (damage).
+  bool checkCompletion();
   // Copies a match inside the window (the caller has made room for it).
   void copyMatch(uint32_t length, uint32_t distance);
 
@@ -107,7 +114,12 @@ class LzDecoder {
   //   lengths, the base of delta blocks), tablesValid (a solid file may start without a
   //   table block), blockKind.
   // Output: expectedSize (set by the caller), writtenSize (bytes counted for this file;
-  //   plain output stops at expectedSize, filtered blocks pass whole).
+  //   output stops at expectedSize). The file's decoding stops at its declared size:
+  //   flushedWindowBytes counts the window bytes of this file that flushWindow has passed
+  //   on, completionCheckAt is the window byte count at which checkCompletion looks next,
+  //   and fileComplete is set once the output holds every declared byte; after that only
+  //   control items (end of block, new tables, filter definitions) are taken, and a
+  //   literal or match ends the file unread (a stream need not end with an end code).
   // Filters (carried): filterTable by filter number, pendingFilters in definition order
   //   (empty slots may sit anywhere; the order of the occupied ones is the order of
   //   definition), lastLengths per filter number, lastFilterIndex, pendingCount,
@@ -139,6 +151,10 @@ class LzDecoder {
 
   int64_t expectedSize = 0;
   int64_t writtenSize = 0;
+  int64_t flushedWindowBytes = 0;
+  int64_t completionCheckAt = 0;
+  uint32_t incompleteBlockRest = 0;  // set by flushWindow: bytes the waiting block still needs
+  bool fileComplete = false;
   // Filter instructions this file and this decoder's archive may still spend.
   int64_t fileFilterAllowance = 0;
   int64_t archiveFilterAllowance = kArchiveFilterBase;
@@ -163,6 +179,8 @@ class LzDecoder {
   // The main loop over items. False: stop at once without the final flush.
   bool decodeItems();
   bool decodePpmItem();
+  // One item once the file is complete: control items only (LzDecoder.cpp).
+  bool decodeItemAfterEnd();
   // PPM items back to back (PpmStage.cpp). False: stop at once.
   bool decodePpmRun();
 

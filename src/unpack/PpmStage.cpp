@@ -41,6 +41,7 @@ bool LzDecoder::decodePpmRun() {
     }
     writePos &= kWindowMask;
     if (blockKind != kBlockPpm || input.bytePos > refillMark) return true;
+    if (fileWindowBytes() >= completionCheckAt) return true;
     if (flushedPos != writePos && ((flushedPos - writePos) & kWindowMask) < kWindowMargin) return true;
   }
 }

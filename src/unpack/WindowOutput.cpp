@@ -43,6 +43,8 @@ void LzDecoder::flushWindow() {
       // Not complete yet: everything before it is out; it and later records wait.
       for (size_t j = i; j < pendingFilters.size(); j++)
         if (pendingFilters[j] != nullptr) pendingFilters[j]->deferToNextWindow = false;
+      incompleteBlockRest = record->blockLength - avail;
+      flushedWindowBytes += (border - flushedPos) & kWindowMask;
       flushedPos = border;
       return;
     }
@@ -54,6 +56,7 @@ void LzDecoder::flushWindow() {
     avail = (writePos - border) & kWindowMask;
   }
   writeRange(border, writePos);
+  flushedWindowBytes += (writePos - flushedPos) & kWindowMask;
   flushedPos = writePos;
 }
 

@@ -121,6 +121,28 @@ TEST(LzStream, EndOfBlockFormsDecideWhetherTheNextSolidFileReadsTables) {
   EXPECT_EQ(h.decode(third.done(), 10, true), "f");
 }
 
+TEST(LzStream, FilesWithoutAnEndCodeStopAtTheirDeclaredSize) {
+  // A writer may end a file's data right after its last symbol. What the decoder would
+  // read beyond it (padding bits, bytes past the packed data) is no part of the file:
+  // it must be neither written nor counted, and must not move the window or the recent
+  // distances on which the next file of a solid set builds.
+  for (size_t padding : {size_t(0), size_t(8)}) {
+    Harness h;
+    Bits first;
+    first.uniformTables().literals("hello");
+    EXPECT_EQ(h.decode(first.done(padding), 5), "hello");
+    EXPECT_FALSE(h.decoder.outputDamaged()) << "padding " << padding;
+    Bits second;  // the kept tables; distance 5 reaches back into the first file
+    second.main(271).dist(4).put(0, 1).main(259).repLen(1);  // length 3, then 3 again
+    EXPECT_EQ(h.decode(second.done(padding), 6, true), "helloh");
+    EXPECT_FALSE(h.decoder.outputDamaged()) << "padding " << padding;
+    Bits third;  // repeat distance 5 still at the front; the last file of the set
+    third.main(259).repLen(0).literal('!');
+    EXPECT_EQ(h.decode(third.done(padding), 3, true), "el!");
+    EXPECT_FALSE(h.decoder.outputDamaged()) << "padding " << padding;
+  }
+}
+
 TEST(LzStream, SolidFilesShareTheWindowAndRecentDistances) {
   Harness h;
   Bits first;
