@@ -236,9 +236,12 @@ def refusal_cases(work):
         ("a version that is not dotted numbers", ["--version-info", "FileVersion=2.0-beta"],
          ["FileVersion must be one to four dotted numbers"]),
         ("the archive pushed out of the search window",
-         ["--icon", work / "huge.ico", "--side-picture", work / "many.bmp", "--texts", EXAMPLES / "de.texts"],
+         ["--icon", work / "huge.ico", "--side-picture", work / "many.bmp"],
          ["beyond offset 524272 where the module stops looking", "the icon 270376 bytes",
-          "the side picture 109976 bytes", "the text block"]),
+          "the side picture 109968 bytes"]),
+        ("the text block pushed out of its window",
+         ["--icon", work / "huge.ico", "--side-picture", work / "many.bmp", "--texts", EXAMPLES / "de.texts"],
+         ["the text block (", "would start beyond offset 523264", "the icon 270376 bytes"]),
     ]
 
 

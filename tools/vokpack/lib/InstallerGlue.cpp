@@ -57,8 +57,8 @@ WriterError installerPrefix(const Bytes& module, const std::optional<Bytes>& tex
     if (contains(module, Bytes(kMarker, kMarker + kMarkerSize)) || contains(module, sixBytes))
       return WriterError::usage("the module holds a text marker or a signature; the text block would not be found");
     if (module.size() > kLastTextsOffset)
-      return WriterError::usage("the module is too large: the text block would start beyond offset " +
-                                std::to_string(kLastTextsOffset) + "; " + parts);
+      return WriterError::usage("the module is too large: the text block (" + std::to_string(block.size()) +
+                                " bytes) would start beyond offset " + std::to_string(kLastTextsOffset) + "; " + parts);
     if (contains(block, sixBytes)) return WriterError::usage("the text file holds the archive signature");
     putBytes(prefix, block);
     parts += ", the text block " + std::to_string(block.size()) + " bytes";
