@@ -9,8 +9,8 @@ namespace {
 
 using vokpack::Bytes;
 using vokpack::IconImage;
-using vokpack_test::read16;
-using vokpack_test::read32;
+using vokpack::get16;
+using vokpack::get32;
 
 // A bitmap image: its header says twice the height (colour rows and mask rows).
 Bytes bitmapImage(uint32_t size, uint16_t bits) {
@@ -76,15 +76,15 @@ TEST(IconFile, EveryImageReplacesTheModulesIconGroup) {
   EXPECT_EQ(group->language, 0x0409);
   const Bytes& g = group->data;
   ASSERT_EQ(g.size(), 6u + 14 * 3);
-  EXPECT_EQ(read16(g, 4), 3);
+  EXPECT_EQ(get16(g, 4), 3);
   const uint8_t sizes[] = {16, 48, 0};
   const uint16_t bits[] = {32, 8, 32};
   for (size_t i = 0; i < 3; ++i) {
     const size_t at = 6 + 14 * i;
     EXPECT_EQ(g[at], sizes[i]);
-    EXPECT_EQ(read16(g, at + 6), bits[i]);
-    EXPECT_EQ(read32(g, at + 8), images[i].data.size());
-    const vokpack::Resource* image = tree.find(vokpack::kResourceIcon, read16(g, at + 12));
+    EXPECT_EQ(get16(g, at + 6), bits[i]);
+    EXPECT_EQ(get32(g, at + 8), images[i].data.size());
+    const vokpack::Resource* image = tree.find(vokpack::kResourceIcon, get16(g, at + 12));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->data, images[i].data);  // PNG kept as it is
   }

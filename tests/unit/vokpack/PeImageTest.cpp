@@ -13,12 +13,12 @@ using vokpack::ResourceTree;
 using vokpack_test::kResourceAddress;
 using vokpack_test::makeProgram;
 using vokpack_test::ProgramShape;
-using vokpack_test::read32;
+using vokpack::get32;
 
 constexpr size_t kOptional = 0x40 + 24;
 constexpr size_t kSections = kOptional + 0xE0;
 
-uint32_t sectionField(const Bytes& b, int index, size_t field) { return read32(b, kSections + 40 * size_t(index) + field); }
+uint32_t sectionField(const Bytes& b, int index, size_t field) { return get32(b, kSections + 40 * size_t(index) + field); }
 
 TEST(PeImage, LargerResourcesMoveTheRelocationsAndTheSizes) {
   const ResourceTree small = vokpack_test::moduleLikeTree();
@@ -34,23 +34,23 @@ TEST(PeImage, LargerResourcesMoveTheRelocationsAndTheSizes) {
   EXPECT_EQ(sectionField(out, 1, 12), kResourceAddress);
   EXPECT_EQ(sectionField(out, 1, 8), section.size());
   EXPECT_EQ(sectionField(out, 1, 16), (section.size() + 0x1FF) & ~size_t(0x1FF));
-  EXPECT_EQ(read32(out, kOptional + 96 + 16), kResourceAddress);
-  EXPECT_EQ(read32(out, kOptional + 96 + 20), section.size());
+  EXPECT_EQ(get32(out, kOptional + 96 + 16), kResourceAddress);
+  EXPECT_EQ(get32(out, kOptional + 96 + 20), section.size());
   // The relocations: the next free page after the resources, at the next file position,
   // their bytes unchanged, their directory entry along with them.
   const uint32_t relocAddress = kResourceAddress + uint32_t((section.size() + 0xFFF) & ~size_t(0xFFF));
   EXPECT_EQ(sectionField(out, 2, 12), relocAddress);
-  EXPECT_EQ(read32(out, kOptional + 96 + 40), relocAddress);
+  EXPECT_EQ(get32(out, kOptional + 96 + 40), relocAddress);
   const uint32_t relocAt = sectionField(out, 2, 20);
   EXPECT_EQ(relocAt, sectionField(out, 1, 20) + sectionField(out, 1, 16));
-  EXPECT_EQ(read32(out, relocAt), 0x1000u);
+  EXPECT_EQ(get32(out, relocAt), 0x1000u);
   EXPECT_EQ(out.size(), relocAt + 0x200u);
   // Image size, initialized data and checksum.
-  EXPECT_EQ(read32(out, kOptional + 56), relocAddress + 0x1000);
-  EXPECT_EQ(read32(out, kOptional + 8) - read32(program, kOptional + 8),
+  EXPECT_EQ(get32(out, kOptional + 56), relocAddress + 0x1000);
+  EXPECT_EQ(get32(out, kOptional + 8) - get32(program, kOptional + 8),
             sectionField(out, 1, 16) - sectionField(program, 1, 16));
-  EXPECT_EQ(read32(out, kOptional + 64), vokpack::peChecksum(out));
-  EXPECT_NE(read32(out, kOptional + 64), read32(program, kOptional + 64));
+  EXPECT_EQ(get32(out, kOptional + 64), vokpack::peChecksum(out));
+  EXPECT_NE(get32(out, kOptional + 64), get32(program, kOptional + 64));
   // The code section and the headers before the section table are as they were.
   EXPECT_TRUE(std::equal(program.begin() + 0x200, program.begin() + 0x400, out.begin() + 0x200));
 
@@ -69,7 +69,7 @@ TEST(PeImage, AnEmptyChecksumStaysEmpty) {
   const ResourceTree tree = vokpack_test::moduleLikeTree();
   Bytes out;
   ASSERT_FALSE(vokpack::replaceResourceSection(makeProgram(tree, shape), tree.write(kResourceAddress), out));
-  EXPECT_EQ(read32(out, kOptional + 64), 0u);
+  EXPECT_EQ(get32(out, kOptional + 64), 0u);
 }
 
 TEST(PeImage, ProgramsThatCannotTakeNewResourcesAreRefused) {

@@ -12,8 +12,8 @@ using vokpack::Resource;
 using vokpack::ResourceKey;
 using vokpack::ResourceTree;
 using vokpack_test::kResourceAddress;
-using vokpack_test::read16;
-using vokpack_test::read32;
+using vokpack::get16;
+using vokpack::get32;
 
 TEST(ResourceTree, WhatIsWrittenIsReadBack) {
   ResourceTree tree = vokpack_test::moduleLikeTree();
@@ -45,29 +45,29 @@ TEST(ResourceTree, EntriesAreInTheOrderOfTheSystemsLookUp) {
   const Bytes s = tree.write(kResourceAddress);
 
   // Root: one named type, then the numbers 3, 5, 24.
-  EXPECT_EQ(read16(s, 12), 1);
-  EXPECT_EQ(read16(s, 14), 3);
-  EXPECT_TRUE(read32(s, 16) & 0x80000000u);
-  EXPECT_EQ(read32(s, 24), 3u);
-  EXPECT_EQ(read32(s, 32), 5u);
-  EXPECT_EQ(read32(s, 40), 24u);
+  EXPECT_EQ(get16(s, 12), 1);
+  EXPECT_EQ(get16(s, 14), 3);
+  EXPECT_TRUE(get32(s, 16) & 0x80000000u);
+  EXPECT_EQ(get32(s, 24), 3u);
+  EXPECT_EQ(get32(s, 32), 5u);
+  EXPECT_EQ(get32(s, 40), 24u);
   // The dialogs: LICENSE, START, then 9.
-  const size_t dialogs = read32(s, 36) & 0x7FFFFFFFu;
-  EXPECT_EQ(read16(s, dialogs + 12), 2);
-  EXPECT_EQ(read16(s, dialogs + 14), 1);
+  const size_t dialogs = get32(s, 36) & 0x7FFFFFFFu;
+  EXPECT_EQ(get16(s, dialogs + 12), 2);
+  EXPECT_EQ(get16(s, dialogs + 14), 1);
   const auto nameAt = [&](size_t entry) {
-    const size_t at = read32(s, entry) & 0x7FFFFFFFu;
+    const size_t at = get32(s, entry) & 0x7FFFFFFFu;
     std::u16string text;
-    for (size_t i = 0; i < read16(s, at); ++i) text += char16_t(read16(s, at + 2 + 2 * i));
+    for (size_t i = 0; i < get16(s, at); ++i) text += char16_t(get16(s, at + 2 + 2 * i));
     return text;
   };
   EXPECT_EQ(nameAt(dialogs + 16), u"LICENSE");
   EXPECT_EQ(nameAt(dialogs + 24), u"START");
-  EXPECT_EQ(read32(s, dialogs + 32), 9u);
+  EXPECT_EQ(get32(s, dialogs + 32), 9u);
   // A leaf's data lies in the section, 8-byte aligned, addressed as loaded.
-  const size_t languages = read32(s, dialogs + 36) & 0x7FFFFFFFu;
-  const size_t leaf = read32(s, languages + 20);
-  const uint32_t address = read32(s, leaf);
+  const size_t languages = get32(s, dialogs + 36) & 0x7FFFFFFFu;
+  const size_t leaf = get32(s, languages + 20);
+  const uint32_t address = get32(s, leaf);
   EXPECT_EQ(address % 8, 0u);
   ASSERT_LT(address - kResourceAddress, s.size());
   EXPECT_EQ(s[address - kResourceAddress], 9);

@@ -10,8 +10,8 @@
 namespace {
 
 using vokpack::Bytes;
-using vokpack_test::read16;
-using vokpack_test::read32;
+using vokpack::get16;
+using vokpack::get32;
 
 using Pixel = std::function<uint32_t(int x, int y)>;  // 0xRRGGBB, y from the top
 
@@ -45,13 +45,13 @@ Bytes bmp24(int width, int height, const Pixel& pixel, bool topDown = false) {
 
 // The colour of a pixel of a bitmap resource of 4, 8 or 24 bits (bottom-up rows).
 uint32_t colourAt(const Bytes& dib, int x, int y) {
-  const uint32_t width = read32(dib, 4), height = read32(dib, 8), bits = read16(dib, 14);
-  const uint32_t colours = bits <= 8 ? (read32(dib, 32) ? read32(dib, 32) : 1u << bits) : 0;
+  const uint32_t width = get32(dib, 4), height = get32(dib, 8), bits = get16(dib, 14);
+  const uint32_t colours = bits <= 8 ? (get32(dib, 32) ? get32(dib, 32) : 1u << bits) : 0;
   const size_t stride = (width * bits + 31) / 32 * 4;
   const size_t row = 40 + 4 * colours + (height - 1 - uint32_t(y)) * stride;
-  if (bits == 24) return read32(dib, row + size_t(x) * 3) & 0xFFFFFF;
+  if (bits == 24) return get32(dib, row + size_t(x) * 3) & 0xFFFFFF;
   const uint32_t index = bits == 8 ? dib[row + size_t(x)] : (dib[row + size_t(x) / 2] >> (x % 2 ? 0 : 4)) & 15;
-  return read32(dib, 40 + 4 * index) & 0xFFFFFF;
+  return get32(dib, 40 + 4 * index) & 0xFFFFFF;
 }
 
 TEST(SidePicture, FewColoursGetAPaletteAndLookTheSame) {
@@ -74,8 +74,8 @@ TEST(SidePicture, FewColoursGetAPaletteAndLookTheSame) {
   for (const Case& c : cases) {
     Bytes dib;
     ASSERT_FALSE(vokpack::sidePictureOf(bmp24(91, 302, c.pixel, c.topDown), "side.bmp", dib)) << c.what;
-    EXPECT_EQ(read16(dib, 14), c.bits) << c.what;
-    EXPECT_EQ(read32(dib, 8), 302u) << c.what;  // stored bottom-up
+    EXPECT_EQ(get16(dib, 14), c.bits) << c.what;
+    EXPECT_EQ(get32(dib, 8), 302u) << c.what;  // stored bottom-up
     for (int y : {0, 99, 100, 150, 201, 301})
       for (int x : {0, 1, 45, 90}) ASSERT_EQ(colourAt(dib, x, y), c.pixel(x, y)) << c.what << " at " << x << "," << y;
   }

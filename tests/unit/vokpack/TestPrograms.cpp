@@ -13,15 +13,12 @@ using vokpack::ResourceKey;
 
 namespace {
 
+using vokpack::poke32;
+
 constexpr size_t kPeAt = 0x40;
 constexpr size_t kOptionalAt = kPeAt + 24;
 constexpr size_t kSectionsAt = kOptionalAt + 0xE0;
 constexpr uint32_t kFileAlignment = 0x200;
-
-void poke32(Bytes& b, size_t at, uint32_t v) {
-  vokpack::poke16(b, at, uint16_t(v));
-  vokpack::poke16(b, at + 2, uint16_t(v >> 16));
-}
 
 size_t alignFile(size_t n) { return (n + kFileAlignment - 1) / kFileAlignment * kFileAlignment; }
 
@@ -37,9 +34,6 @@ void putSection(Bytes& b, int index, const char* name, uint32_t virtualSize, uin
 }
 
 }  // namespace
-
-uint16_t read16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-uint32_t read32(const Bytes& b, size_t at) { return uint32_t(read16(b, at)) | uint32_t(read16(b, at + 2)) << 16; }
 
 Bytes makeProgram(const vokpack::ResourceTree& tree, const ProgramShape& shape) {
   const Bytes resources = tree.write(kResourceAddress);

@@ -23,8 +23,4 @@ vokpack::Bytes makeProgram(const vokpack::ResourceTree& tree, const ProgramShape
 // group of two images and the side picture.
 vokpack::ResourceTree moduleLikeTree();
 
-// Little-endian reads for the checks.
-uint32_t read32(const vokpack::Bytes& b, size_t at);
-uint16_t read16(const vokpack::Bytes& b, size_t at);
-
 }  // namespace vokpack_test

@@ -11,8 +11,8 @@ namespace {
 
 using vokpack::Bytes;
 using vokpack::VersionInfo;
-using vokpack_test::read16;
-using vokpack_test::read32;
+using vokpack::get16;
+using vokpack::get32;
 
 TEST(VersionInfo, FieldsAreCheckedAsTheyAreGiven) {
   struct Case {
@@ -67,9 +67,9 @@ struct Block {
 };
 
 Block blockAt(const Bytes& b, size_t at) {
-  Block k{read16(b, at), read16(b, at + 2), read16(b, at + 4), {}, 0, 0, 0};
+  Block k{get16(b, at), get16(b, at + 2), get16(b, at + 4), {}, 0, 0, 0};
   size_t p = at + 6;
-  for (; read16(b, p); p += 2) k.key += char16_t(read16(b, p));
+  for (; get16(b, p); p += 2) k.key += char16_t(get16(b, p));
   k.valueAt = (p + 2 + 3) & ~size_t(3);
   const size_t valueBytes = k.type == 1 ? 2 * k.valueLength : k.valueLength;
   k.childrenAt = (k.valueAt + valueBytes + 3) & ~size_t(3);
@@ -97,10 +97,10 @@ TEST(VersionInfo, TheResourceIsTheTreeTheVersionCallsWalk) {
   EXPECT_EQ(root.length, r.size());
   ASSERT_EQ(root.valueLength, 52u);
   EXPECT_EQ(root.valueAt % 4, 0u);
-  EXPECT_EQ(read32(r, root.valueAt), 0xFEEF04BDu);
-  EXPECT_EQ(read32(r, root.valueAt + 8), 0x00010004u);   // file version 1.4
-  EXPECT_EQ(read32(r, root.valueAt + 12), 0x00020000u);  // .2.0
-  EXPECT_EQ(read32(r, root.valueAt + 16), 0x00010004u);  // the product version follows it
+  EXPECT_EQ(get32(r, root.valueAt), 0xFEEF04BDu);
+  EXPECT_EQ(get32(r, root.valueAt + 8), 0x00010004u);   // file version 1.4
+  EXPECT_EQ(get32(r, root.valueAt + 12), 0x00020000u);  // .2.0
+  EXPECT_EQ(get32(r, root.valueAt + 16), 0x00010004u);  // the product version follows it
   const std::vector<Block> top = childrenOf(r, root);
   ASSERT_EQ(top.size(), 2u);
   EXPECT_EQ(top[0].key, u"StringFileInfo");
@@ -110,8 +110,8 @@ TEST(VersionInfo, TheResourceIsTheTreeTheVersionCallsWalk) {
   std::map<std::u16string, std::u16string> strings;
   for (const Block& s : childrenOf(r, tables[0])) {
     std::u16string value;
-    for (size_t i = 0; i + 1 < s.valueLength; ++i) value += char16_t(read16(r, s.valueAt + 2 * i));
-    EXPECT_EQ(read16(r, s.valueAt + 2 * (s.valueLength - 1)), 0);  // the count includes the ending zero
+    for (size_t i = 0; i + 1 < s.valueLength; ++i) value += char16_t(get16(r, s.valueAt + 2 * i));
+    EXPECT_EQ(get16(r, s.valueAt + 2 * (s.valueLength - 1)), 0);  // the count includes the ending zero
     strings[s.key] = value;
   }
   const std::map<std::u16string, std::u16string> expected = {
@@ -122,7 +122,7 @@ TEST(VersionInfo, TheResourceIsTheTreeTheVersionCallsWalk) {
   ASSERT_EQ(vars.size(), 1u);
   EXPECT_EQ(vars[0].key, u"Translation");
   EXPECT_EQ(vars[0].type, 0u);
-  EXPECT_EQ(read32(r, vars[0].valueAt), 0x04B00407u);
+  EXPECT_EQ(get32(r, vars[0].valueAt), 0x04B00407u);
 }
 
 }  // namespace

@@ -16,13 +16,6 @@ constexpr size_t kSecurityDirectory = 4;       // holds a file offset, not an ad
 constexpr size_t kResourceDirectory = 2;
 constexpr size_t kRelocationDirectory = 5;
 
-uint16_t get16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-uint32_t get32(const Bytes& b, size_t at) { return uint32_t(get16(b, at)) | uint32_t(get16(b, at + 2)) << 16; }
-void poke32(Bytes& out, size_t at, uint32_t v) {
-  poke16(out, at, uint16_t(v));
-  poke16(out, at + 2, uint16_t(v >> 16));
-}
-
 uint64_t alignUp(uint64_t n, uint32_t alignment) { return (n + alignment - 1) / alignment * alignment; }
 
 struct Section {

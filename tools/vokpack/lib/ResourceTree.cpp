@@ -15,15 +15,8 @@ constexpr size_t kEntrySize = 8;
 constexpr size_t kLeafSize = 16;
 // More leaves than any program carries: a crafted tree that points many entries at the
 // same directories cannot make the reader copy without end.
-constexpr size_t kMostResources = 1 << 16;
+constexpr size_t kMostResources = 0xFFFF;  // also keeps every directory's count within 16 bits
 
-uint16_t get16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-uint32_t get32(const Bytes& b, size_t at) { return uint32_t(get16(b, at)) | uint32_t(get16(b, at + 2)) << 16; }
-
-void poke32(Bytes& out, size_t at, uint32_t v) {
-  poke16(out, at, uint16_t(v));
-  poke16(out, at + 2, uint16_t(v >> 16));
-}
 
 size_t align8(size_t n) { return (n + 7) & ~size_t(7); }
 

@@ -14,8 +14,6 @@ constexpr size_t kInfoHeaderSize = 40;
 constexpr uint32_t kPlain = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
 constexpr uint16_t kEnglish = 0x0409;
 
-uint16_t get16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-uint32_t get32(const Bytes& b, size_t at) { return uint32_t(get16(b, at)) | uint32_t(get16(b, at + 2)) << 16; }
 
 size_t rowBytes(uint32_t width, uint32_t bits) { return (width * bits + 31) / 32 * 4; }
 
