@@ -98,30 +98,102 @@ using Languages = std::map<uint16_t, const Resource*>;
 using Names = std::map<ResourceKey, Languages, KeyOrder>;
 using Types = std::map<ResourceKey, Names, KeyOrder>;
 
-// Offsets of every part of the section, worked out before any byte is written.
-struct Layout {
-  std::vector<size_t> nameDirectories;      // per type
-  std::vector<size_t> languageDirectories;  // per name, all types in order
-  size_t leaves = 0;
-  size_t texts = 0;
-  size_t data = 0;
-};
-
-void putKey(Bytes& out, size_t at, const ResourceKey& key, std::map<std::u16string, size_t>& textAt) {
-  poke32(out, at, key.text.empty() ? key.id : uint32_t(kNamed | textAt.at(key.text)));
-}
-
-void putDirectoryHeader(Bytes& out, size_t at, size_t named, size_t numbered) {
-  poke16(out, at + 12, uint16_t(named));
-  poke16(out, at + 14, uint16_t(numbered));
-}
+size_t directorySize(size_t entries) { return kDirectorySize + kEntrySize * entries; }
 
 template <typename Map>
 void putDirectoryCounts(Bytes& out, size_t at, const Map& entries) {
   size_t named = 0;
   for (const auto& e : entries) named += e.first.text.empty() ? 0 : 1;
-  putDirectoryHeader(out, at, named, entries.size() - named);
+  poke16(out, at + 12, uint16_t(named));
+  poke16(out, at + 14, uint16_t(entries.size() - named));
 }
+
+// Writes a sorted tree: first its layout (directories, leaves, names, then data) is
+// worked out, so that every entry can point to what follows it.
+class TreeWriter {
+ public:
+  TreeWriter(const Types& types, uint32_t sectionAddress) : types_(types), address_(sectionAddress) {}
+
+  Bytes write() {
+    layOut();
+    out_.assign(dataAt_, 0);
+    for (const auto& text : textAt_) {
+      poke16(out_, text.second, uint16_t(text.first.size()));
+      for (size_t i = 0; i < text.first.size(); ++i) poke16(out_, text.second + 2 + 2 * i, uint16_t(text.first[i]));
+    }
+    putDirectoryCounts(out_, 0, types_);
+    size_t slot = 0;
+    for (const auto& t : types_) writeType(t.first, t.second, kDirectorySize + kEntrySize * slot++);
+    return std::move(out_);
+  }
+
+ private:
+  void layOut() {
+    size_t at = directorySize(types_.size());
+    for (const auto& t : types_) at += directorySize(t.second.size());
+    size_t leaves = 0;
+    for (const auto& t : types_)
+      for (const auto& n : t.second) {
+        at += directorySize(n.second.size());
+        leaves += n.second.size();
+      }
+    leafAt_ = at;
+    at += kLeafSize * leaves;
+    for (const auto& t : types_) {
+      nameText(t.first, at);
+      for (const auto& n : t.second) nameText(n.first, at);
+    }
+    dataAt_ = align8(at);
+    nextDirectory_ = directorySize(types_.size());
+    nextLanguageDirectory_ = nextDirectory_;
+    for (const auto& t : types_) nextLanguageDirectory_ += directorySize(t.second.size());
+  }
+
+  void nameText(const ResourceKey& key, size_t& at) {
+    if (!key.text.empty() && textAt_.emplace(key.text, at).second) at += 2 + 2 * key.text.size();
+  }
+
+  void putEntry(size_t entry, const ResourceKey& key, size_t directory) {
+    poke32(out_, entry, key.text.empty() ? key.id : uint32_t(kNamed | textAt_.at(key.text)));
+    poke32(out_, entry + 4, uint32_t(kSubdirectory | directory));
+  }
+
+  void writeType(const ResourceKey& key, const Names& names, size_t entry) {
+    const size_t directory = nextDirectory_;
+    nextDirectory_ += directorySize(names.size());
+    putEntry(entry, key, directory);
+    putDirectoryCounts(out_, directory, names);
+    size_t slot = 0;
+    for (const auto& n : names) writeName(n.first, n.second, directory + kDirectorySize + kEntrySize * slot++);
+  }
+
+  void writeName(const ResourceKey& key, const Languages& languages, size_t entry) {
+    const size_t directory = nextLanguageDirectory_;
+    nextLanguageDirectory_ += directorySize(languages.size());
+    putEntry(entry, key, directory);
+    poke16(out_, directory + 14, uint16_t(languages.size()));
+    size_t slot = 0;
+    for (const auto& l : languages) {
+      const size_t languageEntry = directory + kDirectorySize + kEntrySize * slot++;
+      poke32(out_, languageEntry, l.first);
+      poke32(out_, languageEntry + 4, uint32_t(leafAt_));
+      poke32(out_, leafAt_, uint32_t(address_ + out_.size()));
+      poke32(out_, leafAt_ + 4, uint32_t(l.second->data.size()));
+      poke32(out_, leafAt_ + 8, l.second->codePage);
+      leafAt_ += kLeafSize;
+      putBytes(out_, l.second->data);
+      out_.resize(align8(out_.size()), 0);
+    }
+  }
+
+  const Types& types_;
+  const uint32_t address_;
+  Bytes out_;
+  std::map<std::u16string, size_t> textAt_;  // where each name's text is written
+  size_t leafAt_ = 0, dataAt_ = 0;           // the next leaf; the first data
+  size_t nextDirectory_ = 0;                 // the next name directory (one per type)
+  size_t nextLanguageDirectory_ = 0;         // the next language directory (one per name)
+};
 
 }  // namespace
 
@@ -139,66 +211,7 @@ WriterError ResourceTree::read(const Bytes& section, uint32_t sectionAddress, Re
 Bytes ResourceTree::write(uint32_t sectionAddress) const {
   Types types;
   for (const Resource& r : resources_) types[r.type][r.name][r.language] = &r;
-
-  Layout layout;
-  size_t at = kDirectorySize + kEntrySize * types.size();
-  for (const auto& t : types) {
-    layout.nameDirectories.push_back(at);
-    at += kDirectorySize + kEntrySize * t.second.size();
-  }
-  size_t leafCount = 0;
-  for (const auto& t : types)
-    for (const auto& n : t.second) {
-      layout.languageDirectories.push_back(at);
-      at += kDirectorySize + kEntrySize * n.second.size();
-      leafCount += n.second.size();
-    }
-  layout.leaves = at;
-  layout.texts = at + kLeafSize * leafCount;
-  std::map<std::u16string, size_t> textAt;
-  at = layout.texts;
-  for (const auto& t : types) {
-    if (!t.first.text.empty() && textAt.emplace(t.first.text, at).second) at += 2 + 2 * t.first.text.size();
-    for (const auto& n : t.second)
-      if (!n.first.text.empty() && textAt.emplace(n.first.text, at).second) at += 2 + 2 * n.first.text.size();
-  }
-  layout.data = align8(at);
-
-  Bytes out(layout.data, 0);
-  for (const auto& text : textAt) {
-    poke16(out, text.second, uint16_t(text.first.size()));
-    for (size_t i = 0; i < text.first.size(); ++i) poke16(out, text.second + 2 + 2 * i, uint16_t(text.first[i]));
-  }
-  putDirectoryCounts(out, 0, types);
-  size_t typeIndex = 0, nameIndex = 0, leaf = layout.leaves;
-  for (const auto& t : types) {
-    const size_t typeEntry = kDirectorySize + kEntrySize * typeIndex;
-    const size_t nameDirectory = layout.nameDirectories[typeIndex++];
-    putKey(out, typeEntry, t.first, textAt);
-    poke32(out, typeEntry + 4, uint32_t(kSubdirectory | nameDirectory));
-    putDirectoryCounts(out, nameDirectory, t.second);
-    size_t nameSlot = 0;
-    for (const auto& n : t.second) {
-      const size_t nameEntry = nameDirectory + kDirectorySize + kEntrySize * nameSlot++;
-      const size_t languageDirectory = layout.languageDirectories[nameIndex++];
-      putKey(out, nameEntry, n.first, textAt);
-      poke32(out, nameEntry + 4, uint32_t(kSubdirectory | languageDirectory));
-      putDirectoryHeader(out, languageDirectory, 0, n.second.size());
-      size_t languageSlot = 0;
-      for (const auto& l : n.second) {
-        const size_t languageEntry = languageDirectory + kDirectorySize + kEntrySize * languageSlot++;
-        poke32(out, languageEntry, l.first);
-        poke32(out, languageEntry + 4, uint32_t(leaf));
-        poke32(out, leaf, uint32_t(sectionAddress + out.size()));
-        poke32(out, leaf + 4, uint32_t(l.second->data.size()));
-        poke32(out, leaf + 8, l.second->codePage);
-        leaf += kLeafSize;
-        putBytes(out, l.second->data);
-        out.resize(align8(out.size()), 0);
-      }
-    }
-  }
-  return out;
+  return TreeWriter(types, sectionAddress).write();
 }
 
 const Resource* ResourceTree::find(uint16_t type, uint16_t name) const {
