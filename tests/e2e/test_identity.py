@@ -125,7 +125,8 @@ def check_headers(module):
     optional = pe + 24
     section_alignment, file_alignment = struct.unpack_from("<II", module, optional + 32)
     image_size, checksum = struct.unpack_from("<I", module, optional + 56)[0], struct.unpack_from("<I", module, optional + 64)[0]
-    resources = struct.unpack_from("<II", module, optional + 96 + 16)
+    directories = optional + (112 if struct.unpack_from("<H", module, optional)[0] == 0x20B else 96)
+    resources = struct.unpack_from("<II", module, directories + 16)
     sections = [struct.unpack_from("<8sIIII", module, optional + optional_size + 40 * i) for i in range(count)]
     end_address = end_file = None
     for name, virtual_size, address, raw_size, raw_at in sections:
