@@ -811,9 +811,9 @@ texts_cases() {
   done
 }
 
-# An installer with its own side picture: the licence and start dialogs show it pixel for
-# pixel (a picture of 64 colours, which vokpack stores with a palette), read from the
-# screen as Windows programs see it.
+# An installer with its own side picture and icon: the licence and start dialogs show the
+# picture pixel for pixel (64 colours, which vokpack stores with a palette), read from the
+# screen as Windows programs see it; the screenshots show the icon in the title bar.
 identity_cases() {
   if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
     fail "no native vokpack at '$vokpack': build the linux preset first"
@@ -823,8 +823,10 @@ identity_cases() {
   mkdir -p "$work/payload"
   printf 'first\n' >"$work/payload/readme.txt"
   printf 'License=Terms\r\n{\r\nYou agree to everything.\r\n}\r\n' >"$work/identity.script"
-  python3 "$picture_tool" make "$work/side.bmp" || { fail "cannot make the picture"; return; }
-  "$vokpack" sfx -q --sfx "$probe" --side-picture "$work/side.bmp" --comment "$work/identity.script" \
+  python3 "$picture_tool" make "$work/side.bmp" && python3 "$picture_tool" icon "$work/app.ico" ||
+    { fail "cannot make the picture"; return; }
+  "$vokpack" sfx -q --sfx "$probe" --side-picture "$work/side.bmp" --icon "$work/app.ico" \
+    --comment "$work/identity.script" \
     -o "$work/identity-setup.exe" "$work/payload/." || { fail "vokpack"; return; }
 
   begin_module side-picture "$work/identity-setup.exe"

@@ -4,6 +4,9 @@
   side-picture.py make PICTURE.bmp
       writes a 91 x 302 picture of 24 bits per pixel with 64 colours (bands of a
       gradient crossed by a checker pattern), which vokpack stores with a palette
+  side-picture.py icon ICON.ico
+      writes an icon of 16 and 32 pixels (orange with a white square), for the title bar
+      in the screenshots
   side-picture.py compare SCREEN.bmp X,Y,W,H PICTURE.bmp
       compares the screen's rectangle (as vok-driver's screenshot and screenrect give
       them) with the picture, pixel by pixel; prints the count of pixels that differ and
@@ -34,6 +37,23 @@ def write_bmp(path, width, height, pixel):
     header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 0, 0, 0, 0)
     with open(path, "wb") as f:
         f.write(b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54) + header + rows)
+
+
+def write_icon(path):
+    images = []
+    for size in (16, 32):
+        rows = b"".join(bytes((255, 255, 255, 255)) if size // 4 <= x < 3 * size // 4 and size // 4 <= y < 3 * size // 4
+                        else bytes((0, 140, 255, 255)) for y in range(size) for x in range(size))
+        mask = bytes((size + 31) // 32 * 4 * size)
+        header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(rows) + len(mask), 0, 0, 0, 0)
+        images.append((size, header + rows + mask))
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, data in images:
+        out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(data for _, data in images))
 
 
 def read_bmp(path):
@@ -75,6 +95,8 @@ def compare(screen, rect, picture):
 if __name__ == "__main__":
     if sys.argv[1:2] == ["make"] and len(sys.argv) == 3:
         write_bmp(sys.argv[2], WIDTH, HEIGHT, colour)
+    elif sys.argv[1:2] == ["icon"] and len(sys.argv) == 3:
+        write_icon(sys.argv[2])
     elif sys.argv[1:2] == ["compare"] and len(sys.argv) == 5:
         sys.exit(compare(*sys.argv[2:5]))
     else:
