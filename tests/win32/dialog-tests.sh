@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dialog tests of the Windows front end, one prompt kind per run:
 #   dialog-tests.sh replace|volume|password|retry PROBE DRIVER SCREENSHOT_DIR
-#   dialog-tests.sh start|script|html|texts|encrypted|install MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
+#   dialog-tests.sh start|script|html|texts|encrypted|install|identity MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
 # Each prompt case starts vok-dialog-probe (the prompt through the real front end),
 # answers it with vok-driver as a user would, and checks what the logic received. The
 # start cases run the module itself, bare (no archive) and as an installer made by the
@@ -811,8 +811,41 @@ texts_cases() {
   done
 }
 
+# An installer with its own side picture and icon: the licence and start dialogs show the
+# picture pixel for pixel (64 colours, which vokpack stores with a palette), read from the
+# screen as Windows programs see it; the screenshots show the icon in the title bar.
+identity_cases() {
+  if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
+    fail "no native vokpack at '$vokpack': build the linux preset first"
+    return
+  fi
+  local picture_tool="$root/tests/win32/side-picture.py"
+  mkdir -p "$work/payload"
+  printf 'first\n' >"$work/payload/readme.txt"
+  printf 'License=Terms\r\n{\r\nYou agree to everything.\r\n}\r\n' >"$work/identity.script"
+  python3 "$picture_tool" make "$work/side.bmp" && python3 "$picture_tool" icon "$work/app.ico" ||
+    { fail "cannot make the picture"; return; }
+  "$vokpack" sfx -q --sfx "$probe" --side-picture "$work/side.bmp" --icon "$work/app.ico" \
+    --comment "$work/identity.script" \
+    -o "$work/identity-setup.exe" "$work/payload/." || { fail "vokpack"; return; }
+
+  begin_module side-picture "$work/identity-setup.exe"
+  drive wait Terms screenrect 102 sleep 700
+  shot licence
+  python3 "$picture_tool" compare "$work/shot.bmp" "$(value_of "$work/driver" screenrect.102)" "$work/side.bmp" ||
+    fail "the licence dialog does not show the side picture"
+  drive wait Terms click 1
+  drive wait "$start_title" screenrect 105 sleep 700
+  shot start
+  python3 "$picture_tool" compare "$work/shot.bmp" "$(value_of "$work/driver" screenrect.105)" "$work/side.bmp" ||
+    fail "the start dialog does not show the side picture"
+  drive wait "$start_title" click 2
+  finish_module 255
+}
+
 case "$kind" in
   start) start_cases ;;
+  identity) identity_cases ;;
   encrypted) encrypted_cases ;;
   install) install_cases ;;
   html) html_cases ;;

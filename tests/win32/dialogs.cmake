@@ -13,6 +13,7 @@ target_compile_options(vokwinui PRIVATE -fno-exceptions -fno-rtti)
 file(GLOB vok_driver_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/driver/*.cpp)
 add_executable(vok-driver ${vok_driver_sources})
 set_target_properties(vok-driver PROPERTIES SUFFIX ".exe")
+target_link_libraries(vok-driver PRIVATE version)  # reads installers' version information
 
 file(GLOB vok_probe_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/probe/*.cpp)
 add_executable(vok-dialog-probe ${vok_probe_sources} ${CMAKE_SOURCE_DIR}/src/ui/win32/Resources.rc)
@@ -42,7 +43,7 @@ endforeach()
 if(TARGET vok-sfx)
   set(VOK_NATIVE_VOKPACK ${CMAKE_SOURCE_DIR}/build/linux/bin/vokpack CACHE FILEPATH
       "A vokpack built for this machine, used by the start-dialog tests")
-  foreach(kind start script html texts encrypted install)
+  foreach(kind start script html texts encrypted install identity)
     add_test(NAME dialogs.${kind}
       COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
               bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh ${kind}

@@ -25,6 +25,8 @@ const char kHelpIntro[] =
     "  vokpack create [options] -o OUT.vok PATH...\n"
     "  vokpack sfx --sfx MODULE [--texts FILE] [--elevation user|admin] [options] -o SETUP PATH...\n"
     "  vokpack list|test|extract ... ARCHIVE   (see Reading archives below)\n"
+    "  vokpack @FILE ...   arguments from FILE: one argument (or option and value) a\n"
+    "                      line, \"double quotes\" around blanks, # starts a comment\n"
     "\n"
     "Makes an archive (create) or an installer (sfx: the module, an optional block of\n"
     "replacement texts and the archive in one file) from files and folders. Folders are\n"
@@ -72,6 +74,9 @@ std::string choosePassword(Settings& s, PasswordFrom from, const char* value) {
 std::string setOutput(Settings& s, char* v) { s.output = v; return {}; }
 std::string setModule(Settings& s, char* v) { s.module = v; return {}; }
 std::string setTexts(Settings& s, char* v) { s.texts = v; return {}; }
+std::string setIcon(Settings& s, char* v) { s.icon = v; return {}; }
+std::string setSidePicture(Settings& s, char* v) { s.sidePicture = v; return {}; }
+std::string addVersionInfo(Settings& s, char* v) { return addVersionField(v, s.versionInfo).message; }
 
 std::string setElevation(Settings& s, char* v) {
   const std::string arg = v;
@@ -286,6 +291,20 @@ const CommandOption kCommandOptions[] = {
      "translated texts placed between module and archive (sfx\n"
      "only); the file format is described in the README",
      setTexts, nullptr},
+    {"icon", 0, " FILE",
+     "Windows installers: the program icon, from an icon file\n"
+     "(.ico; every image it holds, PNG-compressed ones too)",
+     setIcon, nullptr},
+    {"side-picture", 0, " FILE",
+     "Windows installers: the picture beside the start and\n"
+     "licence dialogs, a BMP file of 91 x 302 pixels",
+     setSidePicture, nullptr},
+    {"version-info", 0, " KEY=VALUE",
+     "Windows installers: a version field (FileVersion,\n"
+     "ProductVersion, CompanyName, ProductName, FileDescription,\n"
+     "LegalCopyright, OriginalFilename, InternalName, ...); the\n"
+     "two versions are dotted numbers (1.4.2); repeatable",
+     addVersionInfo, nullptr},
     {"method", 'm', " N", "0 stores file data (default); 1 (fastest) to 5 (best)\ncompress it", setMethod, nullptr},
     {"ppm", 0, "=WHEN",
      "PPM blocks for text-like data: auto (at method 5, the\n"
@@ -409,6 +428,8 @@ std::string validate(const Settings& s) {
   if (s.command == "sfx" && !s.module) return "sfx needs --sfx MODULE";
   if (s.command == "create" && (s.module || s.texts || s.elevation))
     return "--sfx, --texts and --elevation belong to the sfx command";
+  if (s.command == "create" && (s.icon || s.sidePicture || !s.versionInfo.empty()))
+    return "--icon, --side-picture and --version-info belong to the sfx command";
   if (s.commentUnicode && !s.comment) return "--comment-unicode needs --comment FILE";
   if (s.writer.encryptComment && !s.comment) return "--encrypt-comment needs --comment FILE";
   return {};

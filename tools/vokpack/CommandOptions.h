@@ -11,6 +11,7 @@
 #include "ArchiveWriter.h"
 #include "ModuleElevation.h"
 #include "SourceTree.h"
+#include "VersionInfo.h"
 
 namespace vokpack {
 
@@ -37,6 +38,9 @@ struct Settings {
   std::optional<std::string> module;
   std::optional<std::string> texts;
   std::optional<Elevation> elevation;  // which module variant: the one given, or its admin twin
+  std::optional<std::string> icon;         // an icon file for the installer
+  std::optional<std::string> sidePicture;  // a BMP file for the dialogs' picture
+  VersionInfo versionInfo;                 // --version-info fields, checked as they are read
   std::optional<std::string> comment;
   bool commentUnicode = false;
   bool quiet = false;

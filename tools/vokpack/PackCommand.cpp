@@ -16,6 +16,7 @@
 #include "EntryExtras.h"
 #include "InstallerGlue.h"
 #include "ModuleElevation.h"
+#include "ModuleIdentity.h"
 #include "PasswordInput.h"
 #include "ProgressLine.h"
 #include "TextsCompiler.h"
@@ -122,8 +123,9 @@ void dropOutputs(const std::vector<std::string>& outputs, std::vector<Entry>& en
 
 // A translator's file becomes the override block; a file that already is one (it starts
 // with the marker) is taken as it is. Values are converted to the code page the file
-// names when the module is the Windows one (it starts with "MZ").
-WriterError translatedTexts(const Bytes& module, Bytes& texts) {
+// names when the module is the Windows one (it starts with "MZ"). The language the file
+// names, if any, is passed back for the version information.
+WriterError translatedTexts(const Bytes& module, Bytes& texts, uint16_t& language) {
   static const char kMarker[] = "***messages**";
   if (texts.size() >= 13 && std::equal(kMarker, kMarker + 13, texts.begin())) return {};
   TextsRequest request;
@@ -131,7 +133,37 @@ WriterError translatedTexts(const Bytes& module, Bytes& texts) {
   request.forWindows = module.size() >= 2 && module[0] == 'M' && module[1] == 'Z';
   WriterError e = compileTexts(request, texts);
   for (const std::string& w : request.warnings) fprintf(stderr, "vokpack: warning: %s\n", w.c_str());
+  if (request.language) language = request.language;
   return e;
+}
+
+// The icon, side picture and version information put into the copy of the module.
+WriterError brandModule(const Settings& s, uint16_t language, Bytes& module, std::string& parts) {
+  IdentityRequest request;
+  request.version = s.versionInfo;
+  request.language = language;
+  if (s.icon) {
+    request.iconName = *s.icon;
+    request.icon.emplace();
+    if (WriterError e = readFile(*s.icon, *request.icon)) return e;
+  }
+  if (s.sidePicture) {
+    request.sidePictureName = *s.sidePicture;
+    request.sidePicture.emplace();
+    if (WriterError e = readFile(*s.sidePicture, *request.sidePicture)) return e;
+  }
+  if (!request.any()) return {};
+  Bytes branded;
+  IdentitySizes sizes;
+  if (WriterError e = applyIdentity(module, request, branded, sizes)) return e;
+  module = std::move(branded);
+  const auto part = [&](const char* what, size_t size) {
+    if (size) parts += std::string(parts.empty() ? "" : ", ") + what + " " + std::to_string(size) + " bytes";
+  };
+  part("the icon", sizes.icon);
+  part("the side picture", sizes.sidePicture);
+  part("the version information", sizes.version);
+  return {};
 }
 
 // The module and the optional texts, joined into the bytes in front of the archive.
@@ -142,12 +174,15 @@ WriterError readInstallerPrefix(Settings& s) {
   if (s.elevation)
     if (WriterError e = checkElevation(module, *s.elevation)) return e;
   std::optional<Bytes> texts;
+  uint16_t language = kLanguageEnglishUs;
   if (s.texts) {
     texts.emplace();
     if (WriterError e = readFile(*s.texts, *texts)) return e;
-    if (WriterError e = translatedTexts(module, *texts)) return e;
+    if (WriterError e = translatedTexts(module, *texts, language)) return e;
   }
-  return installerPrefix(module, texts, s.writer.prefix);
+  std::string parts;
+  if (WriterError e = brandModule(s, language, module, parts)) return e;
+  return installerPrefix(module, texts, s.writer.prefix, parts);
 }
 
 WriterError addComment(const Settings& s, ArchiveWriter& writer) {

@@ -47,9 +47,17 @@ TEST(InstallerGlue, ModuleSizesOutsideTheWindowAreRefused) {
       EXPECT_NE(e.message.find("offset"), std::string::npos) << e.message;
     }
   }
-  // The text block counts: a module that fits alone may not fit with it.
+  // The text block counts: a module that fits alone may not fit with it. The refusal
+  // names each part's size.
   Bytes prefix;
   EXPECT_TRUE(installerPrefix(Bytes(524272 - 100, 'M'), Bytes(200, 't'), prefix));
+  const WriterError e = installerPrefix(Bytes(523000, 'M'), Bytes(2000, 't'), prefix,
+                                        "the icon 300000 bytes, the side picture 27000 bytes");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e.message,
+            "the archive would start at offset 525017, beyond offset 524272 where the module stops looking: the "
+            "module is 523000 bytes (with the icon 300000 bytes, the side picture 27000 bytes), the text block "
+            "2017 bytes");
 }
 
 TEST(InstallerGlue, ModuleHoldingTheSignatureIsRefused) {

@@ -111,6 +111,24 @@ TEST_F(TextsCompilerTest, WarnsAboutTextsThatWillNotShowAsMeant) {
   EXPECT_STREQ(LoadText(kTextClose), "a?b");
 }
 
+// The language is for the installer's version information; it adds nothing to the block.
+TEST_F(TextsCompilerTest, TheLanguageIsNamedByTagOrNumber) {
+  struct Case {
+    const char* line;
+    uint16_t language;
+  };
+  const Case cases[] = {{"", 0}, {"language = de\n", 0x0407}, {"language = pt-br\n", 0x0416},
+                        {"language = 0x0C07\n", 0x0C07}, {"language = he\ndirection = rtl\n", 0x040D}};
+  for (const Case& c : cases) {
+    TextsRequest request;
+    request.source = std::string("codepage = 1252\n") + c.line + "[strings]\n125 = \"Zu\"\n";
+    Bytes block;
+    ASSERT_FALSE(vokpack::compileTexts(request, block)) << c.line;
+    EXPECT_EQ(request.language, c.language) << c.line;
+    EXPECT_EQ(std::string(block.begin(), block.end()).find("language"), std::string::npos);
+  }
+}
+
 TEST_F(TextsCompilerTest, RefusesWhatItCannotReadAndNamesTheLine) {
   struct Case {
     const char* name;
@@ -131,6 +149,7 @@ TEST_F(TextsCompilerTest, RefusesWhatItCannotReadAndNamesTheLine) {
       {"unknown code page", "codepage = 99999\n", "line 1: unknown code page"},
       {"entry before a section", "125 = \"x\"\n", "line 1: before the first section"},
       {"direction misspelt", "direction = right\n", "line 1: direction is rtl or ltr"},
+      {"unknown language", "language = deutsch\n", "line 1: unknown language deutsch"},
       {"unclosed section", "[strings\n", "line 1: a section is written [NAME]"},
   };
   for (const Case& c : cases) {

@@ -33,6 +33,16 @@
 //                     boxes of the current window's program (an autocompletion's
 //                     drop-down), or "suggestions=" when none is shown
 //   size FILE         print "size=<bytes>", or "size=none" when FILE does not exist
+//   screenrect ID     print "screenrect.ID=x,y,w,h": the control's rectangle on the screen
+//   version FILE      print the version information of FILE as the system's version calls
+//                     read it: "version.fixed=<file version>,<product version>",
+//                     "version.translation=<language>,<code page>" (4 hex digits each) and
+//                     "version.KEY=<text in UTF-8>" for each standard key it holds
+//   icongroup FILE    print "icongroup=WxHxBITS,...": the entries of FILE's first icon
+//                     group, read through the system's resource calls
+//   icon FILE SIZE    print "icon.SIZE=WxH" and "iconbits.SIZE=<pixels>": the image the
+//                     system's icon extraction gives for that size, its pixels as 8 hex
+//                     digits each (BBGGRRAA), rows from the top
 //   pick FOLDER       in a folder browser, select FOLDER ("X:\" or "X:\a\b") in its tree, as
 //                     a user opening the folders one by one would
 #include <windows.h>
@@ -420,6 +430,119 @@ bool pickFolder(const char* folder) {
   return true;
 }
 
+bool screenRect(const char* id) {
+  HWND target = control(id);
+  if (target == nullptr) return fail(std::string("no control ") + id);
+  RECT r;
+  GetWindowRect(target, &r);
+  std::printf("screenrect.%s=%ld,%ld,%ld,%ld\n", id, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  std::fflush(stdout);
+  return true;
+}
+
+std::string utf8Of(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size > 0 ? size : 1, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
+  out.resize(lstrlenA(out.c_str()));
+  return out;
+}
+
+bool printVersion(const char* file) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(file, &ignored);
+  if (size == 0) return fail(std::string("no version information in ") + file);
+  std::string data(size, '\0');
+  if (!GetFileVersionInfoA(file, 0, size, &data[0])) return fail("GetFileVersionInfo failed");
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(&data[0], "\\", reinterpret_cast<void**>(&fixed), &length) || length < sizeof *fixed)
+    return fail("no fixed version information");
+  std::printf("version.fixed=%lu.%lu.%lu.%lu,%lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16,
+              fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xFFFF,
+              fixed->dwProductVersionMS >> 16, fixed->dwProductVersionMS & 0xFFFF, fixed->dwProductVersionLS >> 16,
+              fixed->dwProductVersionLS & 0xFFFF);
+  WORD* translation = nullptr;
+  if (!VerQueryValueA(&data[0], "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+      length < 4)
+    return fail("no translation");
+  std::printf("version.translation=%04x,%04x\n", translation[0], translation[1]);
+  static const char* const keys[] = {"CompanyName",  "FileDescription", "FileVersion",  "InternalName",
+                                     "LegalCopyright", "LegalTrademarks", "OriginalFilename", "ProductName",
+                                     "ProductVersion", "Comments",        "PrivateBuild", "SpecialBuild"};
+  for (const char* key : keys) {
+    wchar_t path[128];
+    wsprintfW(path, L"\\StringFileInfo\\%04x%04x\\%hs", translation[0], translation[1], key);
+    wchar_t* text = nullptr;
+    if (VerQueryValueW(&data[0], path, reinterpret_cast<void**>(&text), &length) && text)
+      std::printf("version.%s=%s\n", key, utf8Of(text).c_str());
+  }
+  std::fflush(stdout);
+  return true;
+}
+
+BOOL CALLBACK firstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR found) {
+  *reinterpret_cast<LPSTR*>(found) = name;
+  return FALSE;
+}
+
+bool printIconGroup(const char* file) {
+  HMODULE module = LoadLibraryExA(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return fail(std::string("cannot load ") + file);
+  LPSTR name = nullptr;
+  EnumResourceNamesA(module, reinterpret_cast<LPCSTR>(RT_GROUP_ICON), firstName, reinterpret_cast<LONG_PTR>(&name));
+  HRSRC found = name ? FindResourceA(module, name, reinterpret_cast<LPCSTR>(RT_GROUP_ICON)) : nullptr;
+  const BYTE* group = found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
+  if (group == nullptr) {
+    FreeLibrary(module);
+    return fail("no icon group");
+  }
+  const int count = group[4] | group[5] << 8;
+  std::string line;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* entry = group + 6 + 14 * i;
+    char item[32];
+    std::snprintf(item, sizeof item, "%s%dx%dx%d", i ? "," : "", entry[0] ? entry[0] : 256,
+                  entry[1] ? entry[1] : 256, entry[6] | entry[7] << 8);
+    line += item;
+  }
+  FreeLibrary(module);
+  std::printf("icongroup=%s\n", line.c_str());
+  std::fflush(stdout);
+  return true;
+}
+
+bool printIcon(const char* file, int size) {
+  HICON icon = nullptr;
+  UINT id = 0;
+  if (PrivateExtractIconsA(file, 0, size, size, &icon, &id, 1, 0) != 1 || icon == nullptr)
+    return fail(std::string("no icon of size ") + std::to_string(size) + " in " + file);
+  ICONINFO info = {};
+  GetIconInfo(icon, &info);
+  BITMAP bitmap = {};
+  GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+  BITMAPINFOHEADER header = {};
+  header.biSize = sizeof header;
+  header.biWidth = bitmap.bmWidth;
+  header.biHeight = -bitmap.bmHeight;  // rows from the top
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  std::string bits(static_cast<size_t>(bitmap.bmWidth) * bitmap.bmHeight * 4, '\0');
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, info.hbmColor, 0, bitmap.bmHeight, &bits[0],
+                             reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+  if (rows != bitmap.bmHeight) return fail("cannot read the icon's pixels");
+  std::printf("icon.%d=%ldx%ld\niconbits.%d=", size, bitmap.bmWidth, bitmap.bmHeight, size);
+  for (unsigned char c : bits) std::printf("%02x", c);
+  std::printf("\n");
+  std::fflush(stdout);
+  return true;
+}
+
 bool click(const char* id) {
   HWND target = control(id);
   if (target == nullptr) return fail(std::string("no control ") + id);
@@ -500,6 +623,15 @@ int main(int argc, char** argv) {
       ok = printSuggestions();
     } else if (step == "size" && needs(argc, i, 1)) {
       ok = printSize(argv[++i]);
+    } else if (step == "screenrect" && needs(argc, i, 1)) {
+      ok = screenRect(argv[++i]);
+    } else if (step == "version" && needs(argc, i, 1)) {
+      ok = printVersion(argv[++i]);
+    } else if (step == "icongroup" && needs(argc, i, 1)) {
+      ok = printIconGroup(argv[++i]);
+    } else if (step == "icon" && needs(argc, i, 2)) {
+      ok = printIcon(argv[i + 1], std::atoi(argv[i + 2]));
+      i += 2;
     } else if (step == "pick" && needs(argc, i, 1)) {
       ok = pickFolder(argv[++i]);
     } else if (step == "sleep" && needs(argc, i, 1)) {

@@ -1,4 +1,4 @@
-// Little-endian byte output shared by the block builder and the archive writer.
+// Little-endian bytes shared by the block builder, the archive writer and the resource writer.
 #pragma once
 
 #include <stddef.h>
@@ -34,5 +34,14 @@ inline void poke16(Bytes& out, size_t at, uint16_t v) {
   out[at] = uint8_t(v);
   out[at + 1] = uint8_t(v >> 8);
 }
+
+inline void poke32(Bytes& out, size_t at, uint32_t v) {
+  poke16(out, at, uint16_t(v));
+  poke16(out, at + 2, uint16_t(v >> 16));
+}
+
+// Fields read back from bytes the caller has checked to be long enough.
+inline uint16_t get16(const Bytes& in, size_t at) { return uint16_t(in[at] | in[at + 1] << 8); }
+inline uint32_t get32(const Bytes& in, size_t at) { return uint32_t(get16(in, at)) | uint32_t(get16(in, at + 2)) << 16; }
 
 }  // namespace vokpack

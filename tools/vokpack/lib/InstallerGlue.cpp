@@ -45,8 +45,11 @@ WriterError textsBlockOf(const Bytes& texts, Bytes& block) {
   return {};
 }
 
-WriterError installerPrefix(const Bytes& module, const std::optional<Bytes>& texts, Bytes& prefix) {
+WriterError installerPrefix(const Bytes& module, const std::optional<Bytes>& texts, Bytes& prefix,
+                            const std::string& moduleParts) {
   prefix = module;
+  std::string parts = "the module is " + std::to_string(module.size()) + " bytes";
+  if (!moduleParts.empty()) parts += " (with " + moduleParts + ")";
   if (texts) {
     Bytes block;
     if (WriterError e = textsBlockOf(*texts, block)) return e;
@@ -54,10 +57,11 @@ WriterError installerPrefix(const Bytes& module, const std::optional<Bytes>& tex
     if (contains(module, Bytes(kMarker, kMarker + kMarkerSize)) || contains(module, sixBytes))
       return WriterError::usage("the module holds a text marker or a signature; the text block would not be found");
     if (module.size() > kLastTextsOffset)
-      return WriterError::usage("the module is too large: the text block would start beyond offset " +
-                                std::to_string(kLastTextsOffset));
+      return WriterError::usage("the module is too large: the text block (" + std::to_string(block.size()) +
+                                " bytes) would start beyond offset " + std::to_string(kLastTextsOffset) + "; " + parts);
     if (contains(block, sixBytes)) return WriterError::usage("the text file holds the archive signature");
     putBytes(prefix, block);
+    parts += ", the text block " + std::to_string(block.size()) + " bytes";
   }
   const size_t at = prefix.size();
   if (at >= 1 && at <= 6)
@@ -65,7 +69,7 @@ WriterError installerPrefix(const Bytes& module, const std::optional<Bytes>& tex
                               ", where the module does not look for it (offsets 1 to 6)");
   if (at > kLastSignatureOffset)
     return WriterError::usage("the archive would start at offset " + std::to_string(at) + ", beyond offset " +
-                              std::to_string(kLastSignatureOffset) + " where the module stops looking");
+                              std::to_string(kLastSignatureOffset) + " where the module stops looking: " + parts);
   Bytes probe = prefix;
   putBytes(probe, signatureBytes());
   const std::optional<size_t> found = findSignatureLikeReader(probe);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "Bytes.h"
 #include "WriterError.h"
@@ -26,7 +27,10 @@ WriterError textsBlockOf(const Bytes& texts, Bytes& block);
 
 // Module bytes followed by the text block, checked so that an archive appended to it
 // is found: it must start beyond offset 6 and at most at kLastSignatureOffset, and
-// nothing in front of it may look like a signature or a text marker.
-WriterError installerPrefix(const Bytes& module, const std::optional<Bytes>& texts, Bytes& prefix);
+// nothing in front of it may look like a signature or a text marker. A refusal for
+// want of room names the size of each part; moduleParts adds what the module's own
+// size is made of ("icon 1200 bytes, ..."), when the caller knows it.
+WriterError installerPrefix(const Bytes& module, const std::optional<Bytes>& texts, Bytes& prefix,
+                            const std::string& moduleParts = {});
 
 }  // namespace vokpack

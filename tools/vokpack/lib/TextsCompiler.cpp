@@ -8,6 +8,7 @@
 #include <set>
 
 #include "CodePage.h"
+#include "LanguageIds.h"
 #include "crypt/Crc32.h"
 
 namespace vokpack {
@@ -185,7 +186,13 @@ class Compiler {
       rightToLeft_ = value == "rtl";
       return {};
     }
-    return fail("before the first section only codepage = N and direction = rtl|ltr may stand");
+    if (name == "language") {
+      const std::optional<uint16_t> id = languageIdOf(value);
+      if (!id) return fail("unknown language " + value + " (a tag such as de or pt-BR, or a number such as 0x0407)");
+      request_.language = *id;
+      return {};
+    }
+    return fail("before the first section only codepage = N, direction = rtl|ltr and language = TAG may stand");
   }
 
   WriterError takeString(const std::string& left, const std::string& right) {

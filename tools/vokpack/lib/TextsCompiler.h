@@ -5,6 +5,7 @@
 //   # German texts
 //   codepage = 1252              the Windows code page the texts are meant for
 //   direction = rtl              right-to-left dialogs (default ltr)
+//   language = de                the language, for the installer's version information
 //
 //   [strings]                    the string table
 //   125 = "Schließen"            by id ...
@@ -32,6 +33,7 @@ struct TextsRequest {
   std::string source;              // the translator's file
   bool forWindows = true;          // convert the values to the code page
   std::vector<std::string> warnings;  // filled: lines that will not work as meant
+  uint16_t language = 0;              // filled: the language named (a LANGID), 0 when none
 };
 
 // The block as the module reads it: marker line and entries, without the ending zero.
