@@ -148,6 +148,63 @@ def window_end():
     return s.archive(), s.expected
 
 
+# ---- PPM blocks ---------------------------------------------------------------------------
+
+def ppm_forms():
+    """PPM -> LZ -> PPM -> PPM -> LZ in one file, with every PPM escape code; then a file
+    that goes on with the same model and defines a filter through it."""
+    s = SolidSet()
+    lz = s.state.file()
+    block = lz.ppm(order=6, mb=1).text(text(11, 70000))
+    block.match(32, 2)                        # code 4: shortest length and distance
+    block.match(287, 0x10000 + 0x1234 + 2)    # the longest length, all three distance bytes
+    block.text(b"\x02 the escape byte itself (code 1) \x02")
+    block.text(b"\x02", literal_code=255)     # any code above 5 is the escape byte too
+    block.run(4).text(b"x").run(259)          # code 5: shortest and longest runs
+    lz = block.lz_tables(full=True)           # code 0 and an LZ table block
+    lz.lit(text(12, 300)).match(200, 0x10000 + 0x1234 + 2000)  # back into PPM output
+    block = lz.to_ppm(escape=0x7E)            # LZ -> PPM: the model kept, a new escape byte
+    block.text(text(13, 3000) + b"~~")
+    block = block.ppm()                       # code 0 and a PPM block keeping the model
+    block.text(text(14, 2000)).match(100, 4000)
+    lz = block.lz_tables()
+    s.add("ppm-lz-ppm.txt", lz.lit(text(15, 200)).end_drop())
+    # A table block is due: a PPM block that keeps the model from the previous file, the
+    # escape byte still 0x7E, a filter defined through the model, the end-of-file code.
+    key = 0x33
+    f = text(16, 3000)
+    lz = s.state.file()
+    lz.ppm().filter(Filter(start=0, length=len(f), number=1, code=add_key_program(key))) \
+        .text(bytes((x - key) & 0xFF for x in f)).end_file()
+    s.add("ppm-filter.txt", lz, f)
+    return s.archive(), s.expected
+
+
+def skewed(seed, count):
+    """"abc" again and again, now and then "abd": at order 2 the rare symbol's frequency
+    halves to 0 when the frequent one passes the limit, and the context keeps one state."""
+    out = bytearray()
+    x = seed
+    for _ in range(count):
+        x = (x * 1103515245 + 12345) & 0x7FFFFFFF
+        out += b"abd" if (x >> 16) % 40 == 0 else b"abc"
+    return bytes(out)
+
+
+def ppm_model():
+    """The smallest heap (1 MB) at order 64: words fill the text area and then the units,
+    and the model restarts each time; the next file keeps the model so restarted; the
+    last starts a new model of order 2 in the same heap, whose contexts of the highest
+    order drop states when rescaled."""
+    s = SolidSet()
+    words = text(3, 65000)
+    s.add("restarts.txt", s.state.file().ppm(order=64, mb=1).text(words).end_file())
+    assert s.state.ppm.restarts == ["text", "units"], s.state.ppm.restarts
+    s.add("after.txt", s.state.file().ppm().text(text(18, 5000)).end_file())
+    s.add("rescaled.txt", s.state.file().ppm(order=2, mb=1).text(skewed(1, 3000)).end_file())
+    return s.archive(), s.expected
+
+
 # ---- container forms ----------------------------------------------------------------------
 
 def container_flags():
@@ -209,6 +266,8 @@ CASES = {
     "table-forms": table_forms,
     "window-end": window_end,
     "container-flags": container_flags,
+    "ppm-forms": ppm_forms,
+    "ppm-model": ppm_model,
     "volumes-old-naming": lambda: volume_set("old"),
     "volumes-new-naming": lambda: volume_set("new"),
 }
