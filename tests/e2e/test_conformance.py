@@ -11,8 +11,8 @@ import pytest
 from conftest import MODULE, run_installer, tree
 from conformance.archive import (archive, crc32, end_block, file_block, generic_block,
                                  service_block)
-from conformance.filters import (DELTA, X86_CALLS, Filter, add_key_program, delta_decode,
-                                 x86_decode)
+from conformance.filters import (AUDIO, DELTA, IA64, RGB, X86_CALLS, Filter, add_key_program,
+                                 audio_decode, delta_decode, ia64_decode, rgb_decode, x86_decode)
 from conformance.lz import DIST, LOW, MAIN, REPLEN, WINDOW, LzState, apply_tokens
 
 SOLID = 0x0010  # file flag: the data depends on the files before it
@@ -29,6 +29,16 @@ def text(seed, size):
         x = (x * 1103515245 + 12345) & 0x7FFFFFFF
         out += words[(x >> 16) % len(words)] + b" "
     return bytes(out[:size])
+
+
+def noise(seed, size):
+    """Pseudo-random bytes."""
+    out = bytearray()
+    x = seed
+    for _ in range(size):
+        x = (x * 1103515245 + 12345) & 0x7FFFFFFF
+        out.append(x >> 16 & 0xFF)
+    return bytes(out)
 
 
 class SolidSet:
@@ -122,16 +132,19 @@ def table_forms():
 
 # ---- the window's end: the longest match and standard filters across it ---------------------
 
-def window_end():
-    s = SolidSet()
+def filler(s, size):
+    """A first file of `size` bytes that brings the window's position near its end."""
     pattern = bytes(range(256))
-    size = WINDOW - 500
     lz = s.state.file().tables(full=True).lit(pattern).match(256, 256)
     for _ in range((size - 512) // 256):
         lz.again()
     lz.lit(pattern[:size % 256])
-    big = (pattern * (size // 256 + 1))[:size]
-    s.add("big.bin", lz, big)
+    s.add("big.bin", lz, (pattern * (size // 256 + 1))[:size])
+
+
+def window_end():
+    s = SolidSet()
+    filler(s, WINDOW - 500)
     # A block of 700 bytes from 500 before the window's end, filtered by the standard x86
     # and delta programs as a chain; inside it the longest match (258 coded + 2 for the
     # distance) crosses the end.
@@ -205,6 +218,30 @@ def ppm_model():
     return s.archive(), s.expected
 
 
+def window_end_filters():
+    """The IA-64, RGB and audio programs chained on one block that crosses the window's
+    end, 48 bytes into its file (so the IA-64 bundle numbers start at 3)."""
+    s = SolidSet()
+    filler(s, WINDOW - 448)
+    size = 832
+    block = bytearray(noise(21, size))
+    for p in range(0, size, 16):   # every template; every slot's opcode field says branch
+        bundle = int.from_bytes(block[p:p + 16], "little") & ~0x1F | 0x10 | (p // 16) % 16
+        for i in range(3):
+            bundle = bundle & ~(0xF << (41 * i + 42)) | 5 << (41 * i + 42)
+        block[p:p + 16] = bundle.to_bytes(16, "little")
+    block = bytes(block)
+    head = text(22, 48)
+    lz = s.state.file()
+    lz.filter(Filter(start=48, length=size, number=1, code=IA64))
+    lz.filter(Filter(start=48, length=size, number=2, code=RGB, registers={0: 3 * 16, 1: 1}))
+    lz.filter(Filter(start=48, length=size, number=3, code=AUDIO, registers={0: 2}))
+    lz.lit(head + block)
+    want = head + audio_decode(rgb_decode(ia64_decode(block, 48), 3 * 16, 1), 2)
+    s.add("filtered.bin", lz.end_keep(), want)
+    return s.archive(), s.expected
+
+
 # ---- container forms ----------------------------------------------------------------------
 
 def container_flags():
@@ -265,6 +302,7 @@ CASES = {
     "lz-end-forms": lz_end_forms,
     "table-forms": table_forms,
     "window-end": window_end,
+    "window-end-filters": window_end_filters,
     "container-flags": container_flags,
     "ppm-forms": ppm_forms,
     "ppm-model": ppm_model,
