@@ -8,7 +8,6 @@ the decoder changes it, so that its counts, and the sub-ranges coded from them, 
 Records are objects: a Context has `num` states, either `one` (a single State) or `stats`
 (a list kept in table order) with `freq_sum` and the address of its units; a successor is
 a Context, a text position (an int) or None."""
-from .rangecoder import RangeEncoder
 from .suballoc import UnitAllocator
 
 MAX_FREQ = 124

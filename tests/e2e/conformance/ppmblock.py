@@ -3,7 +3,6 @@ the model kept; optionally a new escape byte), then bytes coded by the model: li
 and after the escape byte the codes 0 (a new block follows), 2 (end of the file's data),
 3 (a filter definition), 4 (a match with distance and length), 5 (a run at distance 1)
 and any other value (the escape byte as a literal)."""
-from .ppm import PpmModel
 from .rangecoder import RangeEncoder
 
 NEW_TABLES, END_OF_FILE, FILTER, MATCH, RUN = 0, 2, 3, 4, 5
