@@ -11,8 +11,8 @@ import pytest
 from conftest import MODULE, run_installer, tree
 from conformance.archive import (archive, crc32, end_block, file_block, generic_block,
                                  service_block)
-from conformance.filters import (DELTA, X86_CALLS, Filter, add_key_program, delta_decode,
-                                 x86_decode)
+from conformance.filters import (AUDIO, DELTA, IA64, RGB, X86_CALLS, Filter, add_key_program,
+                                 audio_decode, delta_decode, ia64_decode, rgb_decode, x86_decode)
 from conformance.lz import DIST, LOW, MAIN, REPLEN, WINDOW, LzState, apply_tokens
 
 SOLID = 0x0010  # file flag: the data depends on the files before it
@@ -29,6 +29,16 @@ def text(seed, size):
         x = (x * 1103515245 + 12345) & 0x7FFFFFFF
         out += words[(x >> 16) % len(words)] + b" "
     return bytes(out[:size])
+
+
+def noise(seed, size):
+    """Pseudo-random bytes."""
+    out = bytearray()
+    x = seed
+    for _ in range(size):
+        x = (x * 1103515245 + 12345) & 0x7FFFFFFF
+        out.append(x >> 16 & 0xFF)
+    return bytes(out)
 
 
 class SolidSet:
@@ -122,16 +132,19 @@ def table_forms():
 
 # ---- the window's end: the longest match and standard filters across it ---------------------
 
-def window_end():
-    s = SolidSet()
+def filler(s, size):
+    """A first file of `size` bytes that brings the window's position near its end."""
     pattern = bytes(range(256))
-    size = WINDOW - 500
     lz = s.state.file().tables(full=True).lit(pattern).match(256, 256)
     for _ in range((size - 512) // 256):
         lz.again()
     lz.lit(pattern[:size % 256])
-    big = (pattern * (size // 256 + 1))[:size]
-    s.add("big.bin", lz, big)
+    s.add("big.bin", lz, (pattern * (size // 256 + 1))[:size])
+
+
+def window_end():
+    s = SolidSet()
+    filler(s, WINDOW - 500)
     # A block of 700 bytes from 500 before the window's end, filtered by the standard x86
     # and delta programs as a chain; inside it the longest match (258 coded + 2 for the
     # distance) crosses the end.
@@ -145,6 +158,87 @@ def window_end():
     window = lz.output()
     assert len(window) == 700
     s.add("filtered.bin", lz.end_keep(), delta_decode(x86_decode(window, 0), 3))
+    return s.archive(), s.expected
+
+
+# ---- PPM blocks ---------------------------------------------------------------------------
+
+def ppm_forms():
+    """PPM -> LZ -> PPM -> PPM -> LZ in one file, with every PPM escape code; then a file
+    that goes on with the same model and defines a filter through it."""
+    s = SolidSet()
+    lz = s.state.file()
+    block = lz.ppm(order=6, mb=1).text(text(11, 70000))
+    block.match(32, 2)                        # code 4: shortest length and distance
+    block.match(287, 0x10000 + 0x1234 + 2)    # the longest length, all three distance bytes
+    block.text(b"\x02 the escape byte itself (code 1) \x02")
+    block.text(b"\x02", literal_code=255)     # any code above 5 is the escape byte too
+    block.run(4).text(b"x").run(259)          # code 5: shortest and longest runs
+    lz = block.lz_tables(full=True)           # code 0 and an LZ table block
+    lz.lit(text(12, 300)).match(200, 0x10000 + 0x1234 + 2000)  # back into PPM output
+    block = lz.to_ppm(escape=0x7E)            # LZ -> PPM: the model kept, a new escape byte
+    block.text(text(13, 3000) + b"~~")
+    block = block.ppm()                       # code 0 and a PPM block keeping the model
+    block.text(text(14, 2000)).match(100, 4000)
+    lz = block.lz_tables()
+    s.add("ppm-lz-ppm.txt", lz.lit(text(15, 200)).end_drop())
+    # A table block is due: a PPM block that keeps the model from the previous file, the
+    # escape byte still 0x7E, a filter defined through the model, the end-of-file code.
+    key = 0x33
+    f = text(16, 3000)
+    lz = s.state.file()
+    lz.ppm().filter(Filter(start=0, length=len(f), number=1, code=add_key_program(key))) \
+        .text(bytes((x - key) & 0xFF for x in f)).end_file()
+    s.add("ppm-filter.txt", lz, f)
+    return s.archive(), s.expected
+
+
+def skewed(seed, count):
+    """"abc" again and again, now and then "abd": at order 2 the rare symbol's frequency
+    halves to 0 when the frequent one passes the limit, and the context keeps one state."""
+    out = bytearray()
+    x = seed
+    for _ in range(count):
+        x = (x * 1103515245 + 12345) & 0x7FFFFFFF
+        out += b"abd" if (x >> 16) % 40 == 0 else b"abc"
+    return bytes(out)
+
+
+def ppm_model():
+    """The smallest heap (1 MB) at order 64: words fill the text area and then the units,
+    and the model restarts each time; the next file keeps the model so restarted; the
+    last starts a new model of order 2 in the same heap, whose contexts of the highest
+    order drop states when rescaled."""
+    s = SolidSet()
+    words = text(3, 65000)
+    s.add("restarts.txt", s.state.file().ppm(order=64, mb=1).text(words).end_file())
+    assert s.state.ppm.restarts == ["text", "units"], s.state.ppm.restarts
+    s.add("after.txt", s.state.file().ppm().text(text(18, 5000)).end_file())
+    s.add("rescaled.txt", s.state.file().ppm(order=2, mb=1).text(skewed(1, 3000)).end_file())
+    return s.archive(), s.expected
+
+
+def window_end_filters():
+    """The IA-64, RGB and audio programs chained on one block that crosses the window's
+    end, 48 bytes into its file (so the IA-64 bundle numbers start at 3)."""
+    s = SolidSet()
+    filler(s, WINDOW - 448)
+    size = 832
+    block = bytearray(noise(21, size))
+    for p in range(0, size, 16):   # every template; every slot's opcode field says branch
+        bundle = int.from_bytes(block[p:p + 16], "little") & ~0x1F | 0x10 | (p // 16) % 16
+        for i in range(3):
+            bundle = bundle & ~(0xF << (41 * i + 42)) | 5 << (41 * i + 42)
+        block[p:p + 16] = bundle.to_bytes(16, "little")
+    block = bytes(block)
+    head = text(22, 48)
+    lz = s.state.file()
+    lz.filter(Filter(start=48, length=size, number=1, code=IA64))
+    lz.filter(Filter(start=48, length=size, number=2, code=RGB, registers={0: 3 * 16, 1: 1}))
+    lz.filter(Filter(start=48, length=size, number=3, code=AUDIO, registers={0: 2}))
+    lz.lit(head + block)
+    want = head + audio_decode(rgb_decode(ia64_decode(block, 48), 3 * 16, 1), 2)
+    s.add("filtered.bin", lz.end_keep(), want)
     return s.archive(), s.expected
 
 
@@ -208,7 +302,10 @@ CASES = {
     "lz-end-forms": lz_end_forms,
     "table-forms": table_forms,
     "window-end": window_end,
+    "window-end-filters": window_end_filters,
     "container-flags": container_flags,
+    "ppm-forms": ppm_forms,
+    "ppm-model": ppm_model,
     "volumes-old-naming": lambda: volume_set("old"),
     "volumes-new-naming": lambda: volume_set("new"),
 }

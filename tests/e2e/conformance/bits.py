@@ -41,6 +41,11 @@ class BitWriter:
             self.put(v >> 16, 16)
             self.put(v & 0xFFFF, 16)
 
+    def raw(self, data):
+        """Whole bytes at a byte boundary."""
+        assert self.used == 0
+        self.out += data
+
     def bits_written(self):
         return len(self.out) * 8 + self.used
 

@@ -187,6 +187,9 @@ def forced_code(length, crc):
 
 X86_CALLS = forced_code(53, 0xAD576887)
 DELTA = forced_code(29, 0x0E06077D)
+IA64 = forced_code(120, 0x3769893F)
+RGB = forced_code(149, 0x1C2C5DC8)
+AUDIO = forced_code(216, 0xBC85E701)
 
 
 # ---- forward transforms -----------------------------------------------------------------
@@ -248,3 +251,106 @@ def x86_encode(data, file_offset):
     out = bytes(mem)
     assert x86_decode(out, file_offset) == bytes(data)
     return out
+
+
+# ---- what the standard filters make of a block --------------------------------------------
+
+IA64_SLOT_MASKS = (4, 4, 6, 6, 0, 0, 7, 7, 4, 4, 0, 0, 4, 4, 0, 0)
+
+
+def _field(mem, at, q, k):
+    word = int.from_bytes(mem[at + q // 8:at + q // 8 + 4], "little")
+    return (word >> (q % 8)) & ((1 << k) - 1)
+
+
+def _set_field(mem, at, q, k, v):
+    start = at + q // 8
+    word = int.from_bytes(mem[start:start + 4], "little")
+    mask = ((1 << k) - 1) << (q % 8)
+    word = (word & ~mask) | (v << (q % 8))
+    mem[start:start + 4] = word.to_bytes(4, "little")
+
+
+def ia64_decode(data, file_offset):
+    """Branch targets in 16-byte bundles made relative to the bundle's number again."""
+    mem = bytearray(data)
+    f = (file_offset & 0xFFFFFFFF) >> 4
+    p = 0
+    while p < len(mem) - 21:
+        t = (mem[p] & 0x1F) - 16
+        if t >= 0:
+            for i in range(3):
+                if IA64_SLOT_MASKS[t] >> i & 1:
+                    s = 41 * i + 5
+                    if _field(mem, p, s + 37, 4) == 5:
+                        v = _field(mem, p, s + 13, 20)
+                        _set_field(mem, p, s + 13, 20, (v - f) & 0xFFFFF)
+        f += 1
+        p += 16
+    return bytes(mem)
+
+
+def rgb_decode(src, width, green_at):
+    """Pixels predicted from left, upper and upper-left neighbours per channel, then the
+    green channel added back to red and blue."""
+    n = len(src)
+    w = width - 3
+    dst = bytearray(n)
+    q = 0
+    for c in range(3):
+        prev = 0
+        for i in range(c, n, 3):
+            pred = prev
+            if i - w >= 3:
+                up, ul = dst[i - w], dst[i - w - 3]
+                full = prev + up - ul
+                pa, pb, pc = abs(full - prev), abs(full - up), abs(full - ul)
+                pred = prev if pa <= pb and pa <= pc else up if pb <= pc else ul
+            dst[i] = (pred - src[q]) & 0xFF
+            q += 1
+            prev = dst[i]
+    for i in range(green_at, n - 2, 3):
+        g = dst[i + 1]
+        dst[i] = (dst[i] + g) & 0xFF
+        dst[i + 2] = (dst[i + 2] + g) & 0xFF
+    return bytes(dst)
+
+
+def _signed8(v):
+    v &= 0xFF
+    return v - 256 if v >= 128 else v
+
+
+def audio_decode(src, channels):
+    """Per channel, a prediction from the last three deltas with weights that follow the
+    smallest of seven error sums every 32 bytes."""
+    n = len(src)
+    dst = bytearray(n)
+    q = 0
+    for c in range(channels):
+        prev_byte = prev_delta = d1 = d2 = d3 = 0
+        weights = [0, 0, 0]
+        errors = [0] * 7
+        for j, i in enumerate(range(c, n, channels)):
+            d3, d2, d1 = d2, prev_delta - d1, prev_delta
+            w1, w2, w3 = weights
+            pred = ((8 * prev_byte + w1 * d1 + w2 * d2 + w3 * d3) >> 3) & 0xFF
+            cur = src[q]
+            q += 1
+            out = (pred - cur) & 0xFF
+            dst[i] = out
+            prev_delta = _signed8(out - prev_byte)
+            prev_byte = out
+            d = _signed8(cur) * 8
+            for k, e in enumerate((d, d - d1, d + d1, d - d2, d + d2, d - d3, d + d3)):
+                errors[k] += abs(e)
+            if j % 32 == 0:
+                best = errors.index(min(errors))
+                errors = [0] * 7
+                if best:
+                    k, up = (best - 1) // 2, best % 2 == 0
+                    if up and weights[k] < 16:
+                        weights[k] += 1
+                    elif not up and weights[k] >= -16:
+                        weights[k] -= 1
+    return bytes(dst)

@@ -1,10 +1,13 @@
 """The LZ stream: table blocks (pre-code, run-length coded code lengths), literals,
-matches in every form, end-of-block codes and filter definitions. A file's items are
-collected first and written when the file is finished, so that each table block can be
-fitted to the symbols of its block. LzState is what a decoder carries from one file of a
-solid set to the next; it also keeps every byte the items produce (the window)."""
+matches in every form, end-of-block codes, filter definitions and PPM blocks. A file's
+items are collected first and written when the file is finished, so that each table block
+can be fitted to the symbols of its block (PPM blocks are coded as they come). LzState is
+what a decoder carries from one file of a solid set to the next; it also keeps every byte
+the items produce (the window)."""
 from .bits import BitWriter
 from .huffman import codes_for, lengths_for
+from .ppm import PpmModel
+from .ppmblock import PpmBlock
 
 MAIN, DIST, LOW, REPLEN = 0, 1, 2, 3
 SIZES = (299, 60, 17, 28)
@@ -47,6 +50,8 @@ class LzState:
         self.lengths = None          # lengths of the tables in force, or None
         self.window = bytearray()    # everything decoded, in order
         self.filters = 0             # filter numbers defined
+        self.ppm = PpmModel()        # kept from block to block and file to file
+        self.escape = 2              # the PPM escape byte
 
     def file(self):
         return LzFile(self)
@@ -184,6 +189,19 @@ class LzFile:
         self.bits(1, 1)
         return self.tables(**options)
 
+    def ppm(self, order=None, mb=None, escape=None):
+        """A PPM block where a table block is due (at a file's start, or after PPM code 0);
+        with order and mb a new model. Returns the block, whose items follow."""
+        block = PpmBlock(self, order, mb, escape)
+        self.ops.append(("ppm", block))
+        return block
+
+    def to_ppm(self, **options):
+        """End of an LZ block ("1") and a PPM block."""
+        self.sym(MAIN, 256)
+        self.bits(1, 1)
+        return self.ppm(**options)
+
     def compress(self, data, reach=4096):
         """data as literals and the longest earlier matches (greedy, long forms)."""
         data = bytes(data)
@@ -224,9 +242,15 @@ class LzFile:
             if op[0] == "tables":
                 self._write_tables(w, op[1], ops[i + 1:j])
                 i += 1
-            codes = [codes_for(self.s.lengths[OFFSETS[k]:OFFSETS[k] + SIZES[k]]) for k in range(4)]
+            if any(op[0] == "sym" for op in ops[i:j]):
+                codes = [codes_for(self.s.lengths[OFFSETS[k]:OFFSETS[k] + SIZES[k]])
+                         for k in range(4)]
             for op in ops[i:j]:
-                if op[0] == "sym":
+                if op[0] == "ppm":
+                    op[1].close()
+                    w.align()
+                    w.raw(op[1].data)
+                elif op[0] == "sym":
                     code, n = codes[op[1]][op[2]]
                     w.put(code, n)
                 else:
