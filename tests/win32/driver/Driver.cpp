@@ -35,6 +35,9 @@
 //   size FILE         print "size=<bytes>", or "size=none" when FILE does not exist
 //   pick FOLDER       in a folder browser, select FOLDER ("X:\" or "X:\a\b") in its tree, as
 //                     a user opening the folders one by one would
+//   browser COMMAND   hand COMMAND ("navigate URL", "newwindow URL") to the stand-in browser
+//                     control shown in the current window (tests/win32/browser); print
+//                     "browser=cancelled" or "browser=allowed", the host's answer
 #include <windows.h>
 #include <commctrl.h>
 #include <richedit.h>
@@ -43,6 +46,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -420,6 +424,32 @@ bool pickFolder(const char* folder) {
   return true;
 }
 
+BOOL CALLBACK matchStandIn(HWND window, LPARAM data) {
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (std::string(className) != "VokStandInBrowser" || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(data) = window;
+  return FALSE;
+}
+
+// The command is handled while the module's thread answers the message, so when this
+// returns the host has judged the event.
+bool commandBrowser(const char* command) {
+  if (current == nullptr) return fail("no window");
+  HWND browser = nullptr;
+  EnumChildWindows(current, matchStandIn, reinterpret_cast<LPARAM>(&browser));
+  if (browser == nullptr) return fail("no stand-in browser in the window");
+  COPYDATASTRUCT data = {1, static_cast<DWORD>(std::strlen(command) + 1), const_cast<char*>(command)};
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(browser, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000,
+                           &answer))
+    return fail("the stand-in browser did not answer");
+  if (answer > 1) return fail(std::string("the stand-in browser does not know ") + command);
+  std::printf("browser=%s\n", answer == 1 ? "cancelled" : "allowed");
+  std::fflush(stdout);
+  return true;
+}
+
 bool click(const char* id) {
   HWND target = control(id);
   if (target == nullptr) return fail(std::string("no control ") + id);
@@ -502,6 +532,8 @@ int main(int argc, char** argv) {
       ok = printSize(argv[++i]);
     } else if (step == "pick" && needs(argc, i, 1)) {
       ok = pickFolder(argv[++i]);
+    } else if (step == "browser" && needs(argc, i, 1)) {
+      ok = commandBrowser(argv[++i]);
     } else if (step == "sleep" && needs(argc, i, 1)) {
       Sleep(static_cast<DWORD>(std::atol(argv[++i])));
       ok = true;
