@@ -114,6 +114,7 @@ browser_cases() {
   drive wait Terms click 1
   drive wait "Browser demo" view 103
   shot start
+  drive wait "Browser demo" focus tab focus tab focus tab focus tab focus tab focus rightclick
   drive wait "Browser demo" click 2
   finish_module 255
   check_text view101 '^browser$'
@@ -141,6 +142,21 @@ browser_cases() {
     fi
   done
   grep -q 'a new window would open' "$work/browser/calls.log" && fail "a new window was let open"
+  # The text is there to be read: Tab goes round the dialog's own controls (the
+  # destination's edit part, Browse, Install, Cancel) and never into the browser, and the
+  # hidden text control under it is not reached either. A right click gets the control's
+  # own context menu: the host gives it no menu handler of its own.
+  local focus_walk
+  focus_walk=$(sed -n 's/^focus=//p' "$work/driver" | tr -d '\r' | tr '\n' ' ')
+  for stop in Edit:1001 Button:102 Button:1 Button:2; do
+    [[ " $focus_walk" == *" $stop "* ]] || fail "Tab never reached $stop: $focus_walk"
+  done
+  [[ "$focus_walk" =~ VokStandInBrowser|VokHtmlClassName|Edit:1\ |:103\ |none ]] &&
+    fail "Tab reached the text view: $focus_walk"
+  grep -q '#1 context menu: site.QueryInterface(IDocHostUIHandler) -> E_NOINTERFACE, the control.s own menu$' \
+    "$work/browser/calls.log" || fail "the right click did not reach the control's own menu"
+  echo "Tab in the start dialog with the browser shown: $focus_walk"
+
   local got
   expected_handed=$(printf '%s' "$expected_handed" | LC_ALL=C sort)$'\n'
   for _ in $(seq 50); do

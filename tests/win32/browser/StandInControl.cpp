@@ -2,6 +2,8 @@
 // activation (the header says what it stands in for).
 #include "StandInControl.h"
 
+#include <mshtmhst.h>
+
 #include <cstdio>
 
 #include "CallLog.h"
@@ -239,6 +241,16 @@ STDMETHODIMP StandInControl::GetMiscStatus(DWORD, DWORD* status) {
                                    OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_RECOMPOSEONRESIZE;
   LogCall(number_, "IOleObject.GetMiscStatus -> S_OK");
   return S_OK;
+}
+
+void StandInControl::ContextMenu() {
+  IUnknown* handler = nullptr;
+  const HRESULT result =
+      site_ != nullptr ? site_->QueryInterface(IID_IDocHostUIHandler, reinterpret_cast<void**>(&handler))
+                       : E_UNEXPECTED;
+  LogCall(number_, "context menu: site.QueryInterface(IDocHostUIHandler) -> %s, %s",
+          ResultName(result), handler ? "the site's menu" : "the control's own menu");
+  if (handler != nullptr) handler->Release();
 }
 
 // --- IOleInPlaceObject ---

@@ -28,6 +28,9 @@ class StandInControl final : public IOleObject,
   // page asking for a new window on url. True when the control was told to cancel.
   bool UserNavigates(const wchar_t* url);
   bool PageOpensWindow(const wchar_t* url);
+  // The user asks for the context menu: a control lets its site's IDocHostUIHandler
+  // show one (or none) and shows its own when the site has no such handler.
+  void ContextMenu();
   // The blank page completes (posted by Navigate).
   void CompleteNavigation();
   void WindowGone() { window_ = nullptr; view_ = nullptr; }

@@ -68,6 +68,9 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_COPYDATA:
       return control != nullptr ? command(control, reinterpret_cast<const COPYDATASTRUCT*>(lParam)) : 2;
+    case WM_CONTEXTMENU:
+      if (control != nullptr) control->ContextMenu();
+      return 0;
     case kCompleteNavigation:
       if (control != nullptr) control->CompleteNavigation();
       return 0;

@@ -3,6 +3,7 @@
 // vok-driver's "browser" step), each a line of text:
 //   navigate URL    the user clicks a link to URL
 //   newwindow URL   the page asks for a new window on URL
+// A right click (WM_CONTEXTMENU) asks the site whether it shows the menu itself.
 // The answer is 1 when the module's host told the control to cancel, 0 when it let the
 // navigation or the window go ahead, 2 for a command the stand-in does not know.
 #pragma once
