@@ -2,6 +2,7 @@
 # Dialog tests of the Windows front end, one prompt kind per run:
 #   dialog-tests.sh replace|volume|password|retry PROBE DRIVER SCREENSHOT_DIR
 #   dialog-tests.sh start|script|html|texts|encrypted|install|identity MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
+#   dialog-tests.sh browser MODULE DRIVER SCREENSHOT_DIR VOKPACK   (browser-cases.sh)
 # Each prompt case starts vok-dialog-probe (the prompt through the real front end),
 # answers it with vok-driver as a user would, and checks what the logic received. The
 # start cases run the module itself, bare (no archive) and as an installer made by the
@@ -849,6 +850,7 @@ case "$kind" in
   encrypted) encrypted_cases ;;
   install) install_cases ;;
   html) html_cases ;;
+  browser) source "$root/tests/win32/browser-cases.sh" && browser_cases ;;
   texts) texts_cases ;;
   script) script_cases ;;
   replace) replace_cases ;;

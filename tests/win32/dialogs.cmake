@@ -53,3 +53,17 @@ if(TARGET vok-sfx)
       RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
   endforeach()
 endif()
+
+# The browser path (browser-cases.sh): the start and licence texts shown by a stand-in
+# browser control, in a Wine prefix of its own where the stand-in is registered as the
+# browser control, and the recorder as the user's web browser and mail program. With a
+# prefix (so a Wine server and desktop) and a display of its own, it runs beside the others.
+if(TARGET vok-sfx AND TARGET vok-browser AND TARGET vok-recorder)
+  add_test(NAME dialogs.browser
+    COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+            bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh browser
+            $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
+            ${VOK_NATIVE_VOKPACK})
+  set_tests_properties(dialogs.browser PROPERTIES LABELS "win32;dialogs" TIMEOUT 300 SKIP_RETURN_CODE 77
+    ENVIRONMENT "WINEARCH=${VOK_WINEARCH};WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-browser;VOK_BROWSER_DLL=$<TARGET_FILE:vok-browser>;VOK_RECORDER=$<TARGET_FILE:vok-recorder>")
+endif()

@@ -45,6 +45,14 @@
 //                     digits each (BBGGRRAA), rows from the top
 //   pick FOLDER       in a folder browser, select FOLDER ("X:\" or "X:\a\b") in its tree, as
 //                     a user opening the folders one by one would
+//   focus             print "focus=<class>:<id>" of the window that has the keyboard focus
+//                     in the current window's thread ("focus=none" when none has)
+//   tab               press Tab in the current window (posted to the focused window, where
+//                     the dialog's own loop sees it as a user's key)
+//   rightclick        ask the stand-in browser control for its context menu
+//   browser COMMAND   hand COMMAND ("navigate URL", "newwindow URL") to the stand-in browser
+//                     control shown in the current window (tests/win32/browser); print
+//                     "browser=cancelled" or "browser=allowed", the host's answer
 #include <windows.h>
 #include <commctrl.h>
 #include <richedit.h>
@@ -53,6 +61,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -512,6 +521,36 @@ bool printIconGroup(const char* file) {
   return true;
 }
 
+BOOL CALLBACK matchStandIn(HWND window, LPARAM data) {
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (std::string(className) != "VokStandInBrowser" || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(data) = window;
+  return FALSE;
+}
+
+HWND standInBrowser() {
+  HWND browser = nullptr;
+  if (current != nullptr) EnumChildWindows(current, matchStandIn, reinterpret_cast<LPARAM>(&browser));
+  return browser;
+}
+
+// The command is handled while the module's thread answers the message, so when this
+// returns the host has judged the event.
+bool commandBrowser(const char* command) {
+  HWND browser = standInBrowser();
+  if (browser == nullptr) return fail("no stand-in browser in the window");
+  COPYDATASTRUCT data = {1, static_cast<DWORD>(std::strlen(command) + 1), const_cast<char*>(command)};
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(browser, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000,
+                           &answer))
+    return fail("the stand-in browser did not answer");
+  if (answer > 1) return fail(std::string("the stand-in browser does not know ") + command);
+  std::printf("browser=%s\n", answer == 1 ? "cancelled" : "allowed");
+  std::fflush(stdout);
+  return true;
+}
+
 bool printIcon(const char* file, int size) {
   HICON icon = nullptr;
   UINT id = 0;
@@ -540,6 +579,43 @@ bool printIcon(const char* file, int size) {
   for (unsigned char c : bits) std::printf("%02x", c);
   std::printf("\n");
   std::fflush(stdout);
+  return true;
+}
+
+HWND focusOf(HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (window == nullptr || !GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+bool printFocus() {
+  HWND focus = focusOf(current);
+  char className[64] = "none";
+  if (focus != nullptr) GetClassNameA(focus, className, sizeof className);
+  if (focus != nullptr)
+    std::printf("focus=%s:%d\n", className, GetDlgCtrlID(focus));
+  else
+    std::printf("focus=none\n");
+  std::fflush(stdout);
+  return true;
+}
+
+bool pressTab() {
+  HWND focus = focusOf(current);
+  HWND target = focus != nullptr ? focus : current;
+  PostMessageA(target, WM_KEYDOWN, VK_TAB, 0x000F0001);
+  PostMessageA(target, WM_KEYUP, VK_TAB, 0xC00F0001);
+  Sleep(300);
+  return true;
+}
+
+bool rightClickBrowser() {
+  HWND browser = standInBrowser();
+  if (browser == nullptr) return fail("no stand-in browser in the window");
+  RECT r;
+  GetWindowRect(browser, &r);
+  SendMessageA(browser, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(browser), MAKELPARAM(r.left + 10, r.top + 10));
   return true;
 }
 
@@ -634,6 +710,14 @@ int main(int argc, char** argv) {
       i += 2;
     } else if (step == "pick" && needs(argc, i, 1)) {
       ok = pickFolder(argv[++i]);
+    } else if (step == "focus") {
+      ok = printFocus();
+    } else if (step == "tab") {
+      ok = pressTab();
+    } else if (step == "rightclick") {
+      ok = rightClickBrowser();
+    } else if (step == "browser" && needs(argc, i, 1)) {
+      ok = commandBrowser(argv[++i]);
     } else if (step == "sleep" && needs(argc, i, 1)) {
       Sleep(static_cast<DWORD>(std::atol(argv[++i])));
       ok = true;
