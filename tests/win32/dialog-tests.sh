@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dialog tests of the Windows front end, one prompt kind per run:
 #   dialog-tests.sh replace|volume|password|retry PROBE DRIVER SCREENSHOT_DIR
-#   dialog-tests.sh start|script|html|texts|encrypted|install MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
+#   dialog-tests.sh start|script|html|texts|encrypted|install|keyboard MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
 # Each prompt case starts vok-dialog-probe (the prompt through the real front end),
 # answers it with vok-driver as a user would, and checks what the logic received. The
 # start cases run the module itself, bare (no archive) and as an installer made by the
@@ -142,12 +142,13 @@ replace_cases() {
 
   begin rename replace "$name" 10 $dos_time
   drive wait "$title" click 110
-  drive wait Rename get 101 get 102 set 102 'renamed.txt'
+  drive wait Rename get 101 get 102 focus set 102 'renamed.txt'
   shot rename
   drive wait Rename click 1
   finish
   check_text 101 'existing\.txt$'
   check_text 102 'existing\.txt$'
+  check_text focus '^102$'  # the new name, the field one types into
   expect answer R
   expect name renamed.txt
 
@@ -194,11 +195,12 @@ volume_cases() {
   edited=$(winpath "$work/elsewhere/setup.part2.vok")
 
   begin ok-with-edited-name volume "$name"
-  drive wait "$title" get 101 set 101 "$edited"
+  drive wait "$title" get 101 focus set 101 "$edited"
   shot edited
   drive wait "$title" click 1
   finish
   check_text 101 'setup\.part2\.vok$'
+  check_text focus '^101$'  # the volume's name, not Browse
   expect result 1
   expect name "$edited"
 
@@ -698,6 +700,97 @@ install_cases() {
     fail "SHAutoComplete not called on the field's edit part $edit: $(grep -a SHAutoComplete "$work/out" | head -n 3)"
 }
 
+# tab_to ID: presses Tab (at most 10 times) until control ID of the current window has the
+# focus; each place the focus took is kept in $work/focus-path.
+tab_to() {
+  local n focus
+  for n in $(seq 10); do
+    rm -f "$work/focus"
+    "$wine_run" "$driver" wait "$2" focus >"$work/focus" 2>/dev/null
+    focus=$(value_of "$work/focus" focus)
+    echo "$focus" >>"$work/focus-path"
+    [ "$focus" = "$1" ] && return 0
+    "$wine_run" "$driver" wait "$2" key tab >/dev/null 2>&1
+  done
+  fail "Tab never reached control $1 (focus went: $(tr '\n' ' ' <"$work/focus-path"))"
+  return 1
+}
+
+# The module used with the keyboard alone, at every stage. Enter on Install, and while the
+# file is written Tab to Cancel and Space on it; Enter and Esc while the file is written;
+# Tab through the start dialog, Enter on Install, Esc in the replace prompt (a cancel that
+# stops the run), then Tab between Close and Cancel and Enter on Close. A cancel must
+# remove what was written of the big file.
+keyboard_cases() {
+  if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
+    fail "no native vokpack at '$vokpack': build the linux preset first"
+    return
+  fi
+  mkdir -p "$work/big"
+  truncate -s 1G "$work/big/big.bin"
+  # PPM-coded zeros: a small installer whose extraction takes seconds, time enough for keys
+  # to be pressed one after another while the file is written.
+  "$vokpack" sfx -q --sfx "$probe" -m 3 --ppm=always -o "$work/big-setup.exe" "$work/big/." ||
+    { fail "vokpack big"; return; }
+  rm -f "$work/big/big.bin"
+  local big
+  big=$(winpath "$work/run/big.bin")
+
+  # One driver run: the extraction would end while a new one starts. Tab from the message
+  # window, which has the focus, reaches Cancel: everything else is disabled.
+  begin_module tab-while-extracting "$work/big-setup.exe"
+  drive wait "$start_title" key enter progress 104 1 size "$big" key tab focus key space
+  shot tab-to-cancel-while-extracting
+  finish_module 255
+  check_text size '^[0-9]+$'
+  check_text focus '^2$'
+  [ -e "$work/run/big.bin" ] && fail "the partial file was left behind"
+
+  begin_module esc-while-extracting "$work/big-setup.exe"
+  drive wait "$start_title" key enter progress 104 1 size "$big" key esc
+  shot esc-while-extracting
+  finish_module 255
+  check_text size '^[0-9]+$'
+  [ -e "$work/run/big.bin" ] && fail "the partial file was left behind"
+  rm -f "$work/big-setup.exe"
+
+  mkdir -p "$work/payload"
+  printf 'first\n' >"$work/payload/readme.txt"
+  local setup="$work/setup.exe"
+  "$vokpack" sfx -q --sfx "$probe" -o "$setup" "$work/payload/." || { fail "vokpack"; return; }
+  begin_module tab-start-then-enter-after-fatal-stop "$setup"
+  printf 'old\n' >"$work/run/readme.txt"
+  drive wait "$start_title"
+  rm -f "$work/focus-path"
+  local id
+  for id in 2 101 102 1; do
+    tab_to "$id" "$start_title" || break
+  done
+  for id in 101 102 1 2; do
+    grep -qx "$id" "$work/focus-path" || fail "Tab never stopped at control $id"
+  done
+  shot tab-on-install
+  drive wait "$start_title" key enter
+  drive wait "Confirm file replace" key esc gone
+  # The stop takes a moment after the prompt has gone: Close is enabled by then.
+  local attempt
+  for attempt in $(seq 20); do
+    rm -f "$work/driver"
+    drive wait "$start_title" enabled 1 get 1 focus
+    [ "$(value_of "$work/driver" enabled.1)" = 1 ] && break
+    sleep 0.5
+  done
+  shot close-after-fatal-stop
+  rm -f "$work/focus-path"
+  tab_to 2 "$start_title" && tab_to 1 "$start_title"
+  drive wait "$start_title" key enter
+  finish_module 255
+  check_text enabled.1 '^1$'
+  check_text 1 '^Close$'
+  check_text focus '^1$'
+  grep -qx old "$work/run/readme.txt" || fail "the existing readme.txt was changed"
+}
+
 # near A B: the two numbers differ by at most 3 (pixels lost to the truncating divisions).
 near() { [ $(( $1 > $2 ? $1 - $2 : $2 - $1 )) -le 3 ]; }
 
@@ -815,6 +908,7 @@ case "$kind" in
   start) start_cases ;;
   encrypted) encrypted_cases ;;
   install) install_cases ;;
+  keyboard) keyboard_cases ;;
   html) html_cases ;;
   texts) texts_cases ;;
   script) script_cases ;;

@@ -42,7 +42,7 @@ endforeach()
 if(TARGET vok-sfx)
   set(VOK_NATIVE_VOKPACK ${CMAKE_SOURCE_DIR}/build/linux/bin/vokpack CACHE FILEPATH
       "A vokpack built for this machine, used by the start-dialog tests")
-  foreach(kind start script html texts encrypted install)
+  foreach(kind start script html texts encrypted install keyboard)
     add_test(NAME dialogs.${kind}
       COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
               bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh ${kind}

@@ -30,6 +30,14 @@ constexpr LPARAM kMessageTextLimit = 4194304;
 
 void relabelInstallAsClose(HWND dialog) { SetDlgItemTextA(dialog, IDOK, LoadText(kTextClose)); }
 
+// The installation disabled Install and ended without enabling it again: Close takes
+// the focus, so Enter and Space close the dialog.
+void focusClose(HWND dialog) {
+  HWND close = GetDlgItem(dialog, IDOK);
+  EnableWindow(close, TRUE);
+  SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(close), TRUE);
+}
+
 void showErrorBox(HWND owner, const char* text) {
   ShowMessageBox(owner, text, LoadText(kTextError), MB_OK | MB_ICONEXCLAMATION);
 }
@@ -247,6 +255,7 @@ void FinishStartDialogAfterFatalError() {
   ui.fatalStop = true;
   if (ui.mainWindow) {
     ShowWindow(ui.mainWindow, SW_SHOWNORMAL);
+    focusClose(ui.mainWindow);
     // Nothing to read: the Install command closes the dialog at once.
     if (!theStartWindow().hasComment() && !ui.messageWindowUsed)
       SendMessageA(ui.mainWindow, WM_COMMAND, IDOK, 0);

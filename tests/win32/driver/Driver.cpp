@@ -35,6 +35,10 @@
 //   size FILE         print "size=<bytes>", or "size=none" when FILE does not exist
 //   pick FOLDER       in a folder browser, select FOLDER ("X:\" or "X:\a\b") in its tree, as
 //                     a user opening the folders one by one would
+//   key KEY           press KEY on the keyboard (tab, shift+tab, esc, enter, space) with the
+//                     current window in front, as a user would; nothing else is touched
+//   focus             print "focus=<id>": the control of the current window that has the
+//                     keyboard focus (the combo box for its edit part), "none" without one
 #include <windows.h>
 #include <commctrl.h>
 #include <richedit.h>
@@ -420,6 +424,59 @@ bool pickFolder(const char* folder) {
   return true;
 }
 
+// The control of the current window that holds focus, or the focused window's own
+// ancestor that is a direct child of it (a combo box's edit part reports the combo box).
+bool printFocus() {
+  if (current == nullptr) return fail("no window");
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(current, nullptr), &info)) return fail("no thread info");
+  HWND focus = info.hwndFocus;
+  while (focus != nullptr && GetParent(focus) != current) focus = GetParent(focus);
+  if (focus == nullptr)
+    std::printf("focus=none\n");
+  else
+    std::printf("focus=%d\n", GetDlgCtrlID(focus));
+  std::fflush(stdout);
+  return true;
+}
+
+void sendKey(WORD key, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, 0));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
+}
+
+// Real key strokes through the system's input queue: they reach whatever window of the
+// program in front has the focus, and go through its message loop as a user's would.
+bool pressKey(const std::string& name) {
+  if (current == nullptr) return fail("no window");
+  const bool shift = name.compare(0, 6, "shift+") == 0;
+  const std::string base = shift ? name.substr(6) : name;
+  WORD key;
+  if (base == "tab")
+    key = VK_TAB;
+  else if (base == "esc")
+    key = VK_ESCAPE;
+  else if (base == "enter")
+    key = VK_RETURN;
+  else if (base == "space")
+    key = VK_SPACE;
+  else
+    return fail("unknown key " + name);
+  SetForegroundWindow(current);
+  Sleep(100);
+  if (shift) sendKey(VK_SHIFT, false);
+  sendKey(key, false);
+  sendKey(key, true);
+  if (shift) sendKey(VK_SHIFT, true);
+  Sleep(300);  // let the program take the key before anyone looks
+  return true;
+}
+
 bool click(const char* id) {
   HWND target = control(id);
   if (target == nullptr) return fail(std::string("no control ") + id);
@@ -502,6 +559,10 @@ int main(int argc, char** argv) {
       ok = printSize(argv[++i]);
     } else if (step == "pick" && needs(argc, i, 1)) {
       ok = pickFolder(argv[++i]);
+    } else if (step == "key" && needs(argc, i, 1)) {
+      ok = pressKey(argv[++i]);
+    } else if (step == "focus") {
+      ok = printFocus();
     } else if (step == "sleep" && needs(argc, i, 1)) {
       Sleep(static_cast<DWORD>(std::atol(argv[++i])));
       ok = true;
