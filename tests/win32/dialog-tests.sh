@@ -429,6 +429,26 @@ PY
   sleep 2
   [ -e "$report" ] && fail "Setup ran after errors"
 
+  # /s with a log is unattended: no window and no message box appears at any time (the
+  # driver looks for both while the run lasts), and the log holds every message and ends
+  # with the result. /s alone, above, shows the errors and the summary box.
+  local log="$work/unattended.log"
+  begin_module unattended-with-log "$work/bad-setup.exe" /s "/log=$(winpath "$log")"
+  while kill -0 "$probe_pid" 2>/dev/null; do
+    "$wine_run" "$driver" absent Error absent "Script demo" absent "$start_title" >/dev/null 2>&1 ||
+      { fail "a window appeared in an unattended run"; shot unattended-window; break; }
+  done
+  finish_module 3
+  local lines
+  lines=$(tr -d '\r' <"$log" | cut -c21-)
+  grep -qx 'CRC failed in readme\.txt' <<<"$lines" || fail "the log lacks the CRC error: $lines"
+  [ "$(tail -n 1 <<<"$lines")" = "Exit code 3: corrupt data or CRC error" ] ||
+    fail "the log does not end with the result: $lines"
+  grep -Eqv '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ' <(tr -d '\r' <"$log") &&
+    fail "a log line without its time: $(cat "$log")"
+  sleep 2
+  [ -e "$report" ] && fail "Setup ran after errors"
+
   # A damaged header met while the comment is read: its error line stays in place of the
   # script's Text, and the lines of the installation follow it, each on a line of its own;
   # the error line is bold dark red, the information lines after it are not.

@@ -20,6 +20,7 @@
 #include "ui/win32/PromptDialogs.h"
 #include "ui/win32/ResourceIds.h"
 #include "ui/win32/UiComponents.h"
+#include "ui/win32/UnattendedRun.h"
 
 namespace {
 
@@ -245,7 +246,10 @@ void StartWindow::present(StartSteps& steps) {
 
 }  // namespace
 
-StartPresenter& CreateStartPresenter() { return theStartWindow(); }
+StartPresenter& CreateStartPresenter() {
+  if (UnattendedRun()) return UnattendedPresenter();
+  return theStartWindow();
+}
 
 void FinishStartDialogAfterFatalError() {
   FrontEndState& ui = UiState();

@@ -17,6 +17,7 @@
 #include "ui/win32/ResourceIds.h"
 #include "ui/win32/StartDialog.h"
 #include "ui/win32/UiComponents.h"
+#include "ui/win32/UnattendedRun.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void Win32FrontEnd::initialize() {
   ui.sidePicture = LoadBitmapA(ui.instance, MAKEINTRESOURCEA(VOK_BITMAP_SIDE));
   InitUiComponents();
   LoadDialogTexts(Process().moduleFileName);
-  setActiveUi(this);
+  setActiveUi(UnattendedRun() ? &UnattendedUi() : this);
 }
 
 void Win32FrontEnd::shutdown() {
