@@ -449,6 +449,22 @@ PY
   sleep 2
   [ -e "$report" ] && fail "Setup ran after errors"
 
+  # A script saved as UTF-8 (as editors do), with characters outside ASCII: vokpack stores it
+  # as a Unicode comment, and the module, in a German system's code page, shows "dürfen",
+  # not "dÃ¼rfen". The driver reads the texts in that code page.
+  printf 'Title=Gerätetreiber\r\nText=Sie dürfen fortfahren – Größe: 5 µm.\r\n' >"$work/utf8.script"
+  "$vokpack" sfx -q --sfx "$probe" --comment "$work/utf8.script" -o "$work/utf8-setup.exe" "$work/payload/." ||
+    { fail "vokpack utf8"; return; }
+  export VOK_WINE_LOCALE=de_DE.UTF-8
+  begin_module utf8-script "$work/utf8-setup.exe"
+  drive wait "Gerätetreiber" get 103 sleep 500
+  shot utf8-script
+  drive wait "Gerätetreiber" key esc
+  finish_module 255
+  unset VOK_WINE_LOCALE
+  [ "$(value_of "$work/driver" 103)" == "$(printf 'Sie dürfen fortfahren – Größe: 5 µm.' | iconv -f UTF-8 -t CP1252)" ] ||
+    fail "the start text reads '$(value_of "$work/driver" 103 | iconv -f CP1252 -t UTF-8)'"
+
   # A damaged header met while the comment is read: its error line stays in place of the
   # script's Text, and the lines of the installation follow it, each on a line of its own;
   # the error line is bold dark red, the information lines after it are not.
