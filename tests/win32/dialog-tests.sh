@@ -17,7 +17,9 @@ wine_run="$root/scripts/wine-run.sh"
 work=$(mktemp -d)
 keeper=""
 relay_set=0    # the call trace narrowed in the prefix's registry, undone at the end
+dpi_set=0      # the prefix's DPI changed, set back to 96 at the end
 cleanup() {
+  [ "$dpi_set" = 1 ] && "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
   [ "$relay_set" = 1 ] && "$wine_run" reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1
   [ -n "$keeper" ] && kill "$keeper" 2>/dev/null
   rm -rf "$work"
@@ -854,40 +856,51 @@ texts_cases() {
   mkdir -p "$work/payload"
   printf 'first\n' >"$work/payload/readme.txt"
   printf 'License=Terms\r\n{\r\nYou agree to everything.\r\n}\r\n' >"$work/texts.script"
-  local row code loc start password replace install
-  for row in "de|de_DE|Ombrix – selbstentpackendes Archiv|Kennwort eingeben|Ersetzen bestätigen|Installieren" \
+  local row code loc start password replace install dpi texts
+  # Each language at 96 and 144 DPI (the system's setting, read by every program at its
+  # start); the screenshots are named by both.
+  for dpi in 96 144; do
+  dpi_set=1
+  "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1
+  for row in "en|en_US|$start_title|Enter password|Confirm file replace|Install" \
+             "de|de_DE|Ombrix – selbstentpackendes Archiv|Kennwort eingeben|Ersetzen bestätigen|Installieren" \
              "he|he_IL|ארכיון Ombrix בחילוץ עצמי|הזנת סיסמה|אישור החלפת קובץ|התקנה" \
              "ja|ja_JP|Ombrix 自己展開アーカイブ|パスワードの入力|ファイルの上書きの確認|インストール"; do
     IFS='|' read -r code loc start password replace install <<<"$row"
-    "$vokpack" sfx -q --sfx "$probe" --texts "$root/examples/texts/$code.texts" --comment "$work/texts.script" \
+    texts=()
+    [ "$code" = en ] || texts=(--texts "$root/examples/texts/$code.texts")
+    "$vokpack" sfx -q --sfx "$probe" "${texts[@]}" --comment "$work/texts.script" \
       --password secret -o "$work/$code-setup.exe" "$work/payload/." || { fail "vokpack $code"; continue; }
     export VOK_WINE_LOCALE=$loc.UTF-8
     begin_module "$code" "$work/$code-setup.exe"
     mkdir -p "$work/run/dest"
     printf 'old\n' >"$work/run/dest/readme.txt"
     drive wait Terms sleep 700
-    shot "$code-licence"
+    shot "$code-$dpi-licence"
     drive wait Terms click 1
     drive wait "$start" get 1 exstyle geometry 0 geometry 1 geometry 102 geometry 104 sleep 700
-    shot "$code-start"
+    shot "$code-$dpi-start"
     drive wait "$start" set 101 "$(winpath "$work/run/dest")" click 1
     drive wait "$password" sleep 700
-    shot "$code-password"
+    shot "$code-$dpi-password"
     drive wait "$password" set 101 secret click 1
     drive wait "$replace" sleep 700
-    shot "$code-replace"
+    shot "$code-$dpi-replace"
     drive wait "$replace" click 108
     finish_module 0
     unset VOK_WINE_LOCALE
     # The driver read the texts in the module's code page.
     local cp
-    case $code in de) cp=1252 ;; he) cp=1255 ;; ja) cp=932 ;; esac
+    case $code in en|de) cp=1252 ;; he) cp=1255 ;; ja) cp=932 ;; esac
     [ "$(value_of "$work/driver" 1)" == "$(printf '%s' "$install" | iconv -f UTF-8 -t "CP$cp")" ] ||
       fail "the Install button does not read $install in code page $cp"
     expect_mirroring "$code" "start dialog"
     cmp -s "$work/payload/readme.txt" "$work/run/dest/readme.txt" || fail "readme.txt not replaced"
-    [ "$code" = de ] && cp "$work/driver" "$work/driver-de"
+    [ "$code" = de ] && [ "$dpi" = 96 ] && cp "$work/driver" "$work/driver-de"
   done
+  done
+  "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+  dpi_set=0
 
   # The message boxes follow the dialogs: the Hebrew installer's box about a folder it cannot
   # enter is mirrored, with its caption and text translated; the German one is not mirrored.

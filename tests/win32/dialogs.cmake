@@ -48,7 +48,8 @@ if(TARGET vok-sfx)
               bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh ${kind}
               $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
               ${VOK_NATIVE_VOKPACK})
+    # texts runs each language at two DPIs.
     set_tests_properties(dialogs.${kind} PROPERTIES LABELS "win32;dialogs"
-      RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
+      RESOURCE_LOCK wine-display TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
   endforeach()
 endif()
