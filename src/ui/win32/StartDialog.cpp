@@ -19,6 +19,7 @@
 #include "ui/win32/MessagePump.h"
 #include "ui/win32/PromptDialogs.h"
 #include "ui/win32/ResourceIds.h"
+#include "ui/win32/SidePicture.h"
 #include "ui/win32/UiComponents.h"
 #include "ui/win32/UnattendedRun.h"
 
@@ -70,9 +71,7 @@ void showPictures(HWND dialog) {
   const FrontEndState& ui = UiState();
   if (ui.programIcon)
     SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ui.programIcon));
-  if (ui.sidePicture)
-    SendDlgItemMessageA(dialog, IDC_START_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
-                        reinterpret_cast<LPARAM>(ui.sidePicture));
+  ShowSidePicture(dialog, IDC_START_PICTURE);
 }
 
 void showDestination(HWND dialog) {

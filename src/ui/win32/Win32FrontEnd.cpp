@@ -15,6 +15,7 @@
 #include "ui/win32/MessageWindow.h"
 #include "ui/win32/PromptDialogs.h"
 #include "ui/win32/ResourceIds.h"
+#include "ui/win32/SidePicture.h"
 #include "ui/win32/StartDialog.h"
 #include "ui/win32/UiComponents.h"
 #include "ui/win32/UnattendedRun.h"
@@ -62,6 +63,7 @@ void Win32FrontEnd::shutdown() {
   DestroyViewer(LicenseViewer());
   FreeUiComponents();
   if (ui.programIcon) DestroyIcon(ui.programIcon);
+  FreeSidePicture();
   if (ui.sidePicture) DeleteObject(ui.sidePicture);
   ui.programIcon = nullptr;
   ui.sidePicture = nullptr;
