@@ -15,7 +15,15 @@ out=build/demo
 rm -rf "$out"
 mkdir -p "$out/installed" "$out/home"
 "$bin/vokpack" sfx --sfx "$bin/vok-sfx" --comment examples/demo.script \
-  -o "$out/demo-setup.run" examples/demo/.
+  --exclude run-demo.cmd -o "$out/demo-setup.run" examples/demo/.
+# The Windows installer, where the Windows module has been built: its script names the
+# Windows Setup program, which a shell script is not.
+if [ -f build/win32/bin/vok-sfx.exe ]; then
+  sed 's/run-demo\.sh/run-demo.cmd/g' examples/demo.script >"$out/demo-windows.script"
+  "$bin/vokpack" sfx -q --sfx build/win32/bin/vok-sfx.exe --comment "$out/demo-windows.script" \
+    --exclude run-demo.sh -o "$out/demo-setup.exe" examples/demo/.
+  echo "Built $out/demo-setup.exe (Setup=run-demo.cmd) for Windows"
+fi
 echo "Built $out/demo-setup.run with this installer script:"
 sed 's/^/    /' examples/demo.script
 echo "Running it silently in $out/installed:"

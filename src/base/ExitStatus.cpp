@@ -10,6 +10,7 @@
 namespace {
 
 void (*cleanups[kFatalCleanupCount])() = {};
+void (*exitNote)(int32_t code) = nullptr;
 const FailureReporter* reporter = nullptr;
 
 void runCleanup(FatalCleanup step) {
@@ -43,6 +44,8 @@ void SetCode(int32_t code) {
 
 void RegisterFatalCleanup(FatalCleanup step, void (*cleanup)()) { cleanups[step] = cleanup; }
 
+void RegisterFatalExitNote(void (*note)(int32_t code)) { exitNote = note; }
+
 void Fatal(int32_t code) {
   SetCode(code);
   runCleanup(kCleanupOutputs);
@@ -50,6 +53,7 @@ void Fatal(int32_t code) {
   // The password and the keys made from it do not outlive the process's last step.
   secureWipe(Process().runPassword, sizeof Process().runPassword);
   runCleanup(kCleanupKeys);
+  if (exitNote != nullptr) exitNote(code);
   // The C library's own end: buffered output is written, nothing else runs.
   fflush(nullptr);
   _Exit(code);

@@ -42,6 +42,9 @@ enum FatalCleanup {
   kFatalCleanupCount,
 };
 void RegisterFatalCleanup(FatalCleanup step, void (*cleanup)());
+// Told the code last, after the clean-ups, right before a fatal end (the message log's
+// closing line); a later registration replaces an earlier one.
+void RegisterFatalExitNote(void (*note)(int32_t code));
 
 // Failures of the file and memory layers. The user interface installs the reporter that
 // shows them (ui/Reports.cpp); without one they are not shown but end the run the same.

@@ -251,6 +251,8 @@ bool calendarToFileTime(const TimeValue& t, FileTime* out);
 FileTime localToUtc(FileTime local);
 // UTC file time to calendar fields in local time (fraction included).
 TimeValue fileTimeToLocal(FileTime utc);
+// The time now, as a UTC file time.
+FileTime currentTime();
 
 // ---- Last error ------------------------------------------------------------------------
 

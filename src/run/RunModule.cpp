@@ -20,7 +20,7 @@ void RunModule() {
   ScanCommandLine(plat::commandLine());
   // Opened before the destination becomes the current folder, so a relative name means
   // what it meant where the program was started.
-  OpenMessageLog(SfxSettings().logFile);
+  if (OpenMessageLog(SfxSettings().logFile)) RegisterFatalExitNote(LogExitCode);
   ProcessState& process = Process();
   plat::moduleFileName(process.moduleFileName, sizeof process.moduleFileName);
   plat::setEnv("sfxname", process.moduleFileName);
@@ -39,5 +39,6 @@ void RunModule() {
   if (Comment().length > 0) free(Comment().text);
   const int32_t code = sequence.exitCode();
   process.runState = kRunClosing;
+  LogExitCode(code);
   plat::exitProcess(code);
 }

@@ -4,8 +4,16 @@
 // the log (which then explains it) in place.
 #pragma once
 
+#include <stdint.h>
+
 // Creates (or empties) the log file. The name is taken relative to the folder the
 // program started in. False when it cannot be created; the run goes on without a log.
 bool OpenMessageLog(const char* name);
-// Appends one line; nothing when no log is open.
+// Appends one line, after the local date and time ("2024-05-31 14:02:09 "); nothing when
+// no log is open.
 void LogMessageLine(const char* text);
+// A log is being written.
+bool MessageLogOpen();
+// The closing line: the code the process ends with and what it means
+// ("Exit code 3: corrupt data or CRC error").
+void LogExitCode(int32_t code);

@@ -8,6 +8,7 @@ what they left behind. The environment chooses the runner:
   VOK_WINE     the script that runs a Windows program in the project's Wine prefix
 """
 import os
+import re
 import resource
 import shutil
 import struct
@@ -23,6 +24,18 @@ MODULE = Path(os.environ.get("VOK_MODULE", ""))
 WINE = os.environ.get("VOK_WINE", "")
 
 SIGNATURE = b"Vok!\x1a\x07\x00"
+LOG_STAMP = re.compile(rb"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ")
+
+
+def log_lines(path):
+    """The lines of an installer's /log= file as bytes, each without the local date and time
+    it must begin with."""
+    lines = []
+    for line in path.read_bytes().splitlines():
+        stamp = LOG_STAMP.match(line)
+        assert stamp, f"no time stamp: {line!r}"
+        lines.append(line[stamp.end():])
+    return lines
 
 
 def pytest_configure(config):

@@ -5,7 +5,7 @@ import subprocess
 
 import pytest
 
-from conftest import RUNNER, build_installer, native_only, run_installer, tree
+from conftest import RUNNER, build_installer, log_lines, native_only, run_installer, tree
 from test_script import WINDOWS, env, host_path, installer_with, reporter, wait_for  # noqa: F401
 
 
@@ -22,9 +22,10 @@ def test_silent_install_goes_to_the_folder_of_d_and_writes_the_log(work, env):
     assert result.code == 0, result
     assert (chosen / "payload.txt").read_text() == "payload"
     assert not scripted.exists()
-    lines = log.read_text().splitlines()
+    lines = [line.decode() for line in log_lines(log)]
     assert "Extracting payload.txt" in lines
     assert f"Extracting {program}" in lines
+    assert lines[-1] == "Exit code 0: success"
     got = wait_for(report)
     assert got is not None, result
     args = got.splitlines()[0].split(":", 1)[1].split()
@@ -42,8 +43,9 @@ def test_a_quoted_d_with_blanks_and_a_relative_log(work, env):
     assert "Extracting a.txt" in (work / "rel.log").read_text()
 
 
-@native_only("with errors the Windows module waits for the user (dialog tests)")
-def test_log_holds_error_lines_too(work):
+# /s with /log= never waits: on Windows no window and no message box appears (the
+# dialog tests watch for one); the log says what happened and how the run ended.
+def test_log_holds_error_lines_and_the_exit_code(work):
     from conftest import file_block
     for name in ("a.txt", "b.txt"):
         (work / "src" / name).write_text(name * 20)
@@ -54,8 +56,9 @@ def test_log_holds_error_lines_too(work):
     log = work / "install.log"
     result = run_installer(setup, work / "dest", args=("/s", f"/log={log}"))
     assert result.code == 3, result
-    lines = log.read_text().splitlines()
+    lines = [line.decode() for line in log_lines(log)]
     assert "Extracting a.txt" in lines and "CRC failed in b.txt" in lines
+    assert lines[-1] == "Exit code 3: corrupt data or CRC error"
 
 
 @native_only()

@@ -277,3 +277,17 @@ def test_script_silences_the_run_whether_stored_or_compressed(work, env, method)
     result = run_installer(setup, work / "dest", args=(), env=env)
     assert result.code == 0, result
     assert (work / "dest" / "a.txt").read_text() == "a" * 5000
+
+
+@pytest.mark.parametrize("bom", [b"", b"\xef\xbb\xbf"])
+def test_a_script_saved_as_utf8_reads_as_written(work, env, bom):
+    """Editors save scripts as UTF-8 (some with a byte-order mark): vokpack stores such a
+    script as 16-bit characters, so the Windows module reads "Gerät", not "GerÃ¤t" (the
+    bytes taken in its ANSI code page), and the mark is no part of the first command."""
+    (work / "src" / "a.txt").write_text("a")
+    target = work / "dest" / "Gerät"
+    (work / "script.txt").write_bytes(bom + f'Path="{host_path(target)}"\r\n'.encode())
+    setup = build_installer(work / "src", work / "dist" / "setup.exe", "--comment", work / "script.txt")
+    result = run_installer(setup, work, env=env)
+    assert result.code == 0, result
+    assert (target / "a.txt").read_text() == "a"

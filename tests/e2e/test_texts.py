@@ -2,7 +2,7 @@
 user, on the terminal of the Linux module and in the message lines of both modules."""
 from pathlib import Path
 
-from conftest import MODULE, build_installer, native_only, run_installer, vokpack
+from conftest import MODULE, build_installer, log_lines, native_only, run_installer, vokpack
 
 EXAMPLES = Path(__file__).resolve().parents[2] / "examples" / "texts"
 
@@ -28,7 +28,8 @@ def test_message_lines_are_german_in_both_modules(work):
     log = work / "install.log"
     result = run_installer(setup, work, args=("/s", "/d=dest", f"/log={log.name}"))
     assert result.code == 0, result
-    assert log.read_bytes().splitlines() == [b"Entpacke a.txt"]
+    # The closing line stays English: tools that read deployment logs look for it.
+    assert log_lines(log) == [b"Entpacke a.txt", b"Exit code 0: success"]
 
 
 def test_every_example_translation_builds_without_warnings(work):

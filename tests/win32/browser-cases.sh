@@ -114,7 +114,7 @@ browser_cases() {
   drive wait Terms click 1
   drive wait "Browser demo" view 103
   shot start
-  drive wait "Browser demo" focus tab focus tab focus tab focus tab focus tab focus rightclick
+  drive wait "Browser demo" focusclass tab focusclass tab focusclass tab focusclass tab focusclass tab focusclass rightclick
   drive wait "Browser demo" click 2
   finish_module 255
   check_text view101 '^browser$'
@@ -147,7 +147,7 @@ browser_cases() {
   # hidden text control under it is not reached either. A right click gets the control's
   # own context menu: the host gives it no menu handler of its own.
   local focus_walk
-  focus_walk=$(sed -n 's/^focus=//p' "$work/driver" | tr -d '\r' | tr '\n' ' ')
+  focus_walk=$(sed -n 's/^focusclass=//p' "$work/driver" | tr -d '\r' | tr '\n' ' ')
   for stop in Edit:1001 Button:102 Button:1 Button:2; do
     [[ " $focus_walk" == *" $stop "* ]] || fail "Tab never reached $stop: $focus_walk"
   done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dialog tests of the Windows front end, one prompt kind per run:
 #   dialog-tests.sh replace|volume|password|retry PROBE DRIVER SCREENSHOT_DIR
-#   dialog-tests.sh start|script|html|texts|encrypted|install|identity MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
+#   dialog-tests.sh start|script|html|texts|encrypted|install|identity|keyboard MODULE DRIVER SCREENSHOT_DIR [VOKPACK]
 #   dialog-tests.sh browser MODULE DRIVER SCREENSHOT_DIR VOKPACK   (browser-cases.sh)
 # Each prompt case starts vok-dialog-probe (the prompt through the real front end),
 # answers it with vok-driver as a user would, and checks what the logic received. The
@@ -18,7 +18,9 @@ wine_run="$root/scripts/wine-run.sh"
 work=$(mktemp -d)
 keeper=""
 relay_set=0    # the call trace narrowed in the prefix's registry, undone at the end
+dpi_set=0      # the prefix's DPI changed, set back to 96 at the end
 cleanup() {
+  [ "$dpi_set" = 1 ] && "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
   [ "$relay_set" = 1 ] && "$wine_run" reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1
   [ -n "$keeper" ] && kill "$keeper" 2>/dev/null
   rm -rf "$work"
@@ -143,12 +145,13 @@ replace_cases() {
 
   begin rename replace "$name" 10 $dos_time
   drive wait "$title" click 110
-  drive wait Rename get 101 get 102 set 102 'renamed.txt'
+  drive wait Rename get 101 get 102 focus set 102 'renamed.txt'
   shot rename
   drive wait Rename click 1
   finish
   check_text 101 'existing\.txt$'
   check_text 102 'existing\.txt$'
+  check_text focus '^102$'  # the new name, the field one types into
   expect answer R
   expect name renamed.txt
 
@@ -195,11 +198,12 @@ volume_cases() {
   edited=$(winpath "$work/elsewhere/setup.part2.vok")
 
   begin ok-with-edited-name volume "$name"
-  drive wait "$title" get 101 set 101 "$edited"
+  drive wait "$title" get 101 focus set 101 "$edited"
   shot edited
   drive wait "$title" click 1
   finish
   check_text 101 'setup\.part2\.vok$'
+  check_text focus '^101$'  # the volume's name, not Browse
   expect result 1
   expect name "$edited"
 
@@ -427,6 +431,42 @@ PY
   check_text 65535 'corrupt'
   sleep 2
   [ -e "$report" ] && fail "Setup ran after errors"
+
+  # /s with a log is unattended: no window and no message box appears at any time (the
+  # driver looks for both while the run lasts), and the log holds every message and ends
+  # with the result. /s alone, above, shows the errors and the summary box.
+  local log="$work/unattended.log"
+  begin_module unattended-with-log "$work/bad-setup.exe" /s "/log=$(winpath "$log")"
+  while kill -0 "$probe_pid" 2>/dev/null; do
+    "$wine_run" "$driver" absent Error absent "Script demo" absent "$start_title" >/dev/null 2>&1 ||
+      { fail "a window appeared in an unattended run"; shot unattended-window; break; }
+  done
+  finish_module 3
+  local lines
+  lines=$(tr -d '\r' <"$log" | cut -c21-)
+  grep -qx 'CRC failed in readme\.txt' <<<"$lines" || fail "the log lacks the CRC error: $lines"
+  [ "$(tail -n 1 <<<"$lines")" = "Exit code 3: corrupt data or CRC error" ] ||
+    fail "the log does not end with the result: $lines"
+  grep -Eqv '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ' <(tr -d '\r' <"$log") &&
+    fail "a log line without its time: $(cat "$log")"
+  sleep 2
+  [ -e "$report" ] && fail "Setup ran after errors"
+
+  # A script saved as UTF-8 (as editors do), with characters outside ASCII: vokpack stores it
+  # as a Unicode comment, and the module, in a German system's code page, shows "dürfen",
+  # not "dÃ¼rfen". The driver reads the texts in that code page.
+  printf 'Title=Gerätetreiber\r\nText=Sie dürfen fortfahren – Größe: 5 µm.\r\n' >"$work/utf8.script"
+  "$vokpack" sfx -q --sfx "$probe" --comment "$work/utf8.script" -o "$work/utf8-setup.exe" "$work/payload/." ||
+    { fail "vokpack utf8"; return; }
+  export VOK_WINE_LOCALE=de_DE.UTF-8
+  begin_module utf8-script "$work/utf8-setup.exe"
+  drive wait "Gerätetreiber" get 103 sleep 500
+  shot utf8-script
+  drive wait "Gerätetreiber" key esc
+  finish_module 255
+  unset VOK_WINE_LOCALE
+  [ "$(value_of "$work/driver" 103)" == "$(printf 'Sie dürfen fortfahren – Größe: 5 µm.' | iconv -f UTF-8 -t CP1252)" ] ||
+    fail "the start text reads '$(value_of "$work/driver" 103 | iconv -f CP1252 -t UTF-8)'"
 
   # A damaged header met while the comment is read: its error line stays in place of the
   # script's Text, and the lines of the installation follow it, each on a line of its own;
@@ -699,6 +739,97 @@ install_cases() {
     fail "SHAutoComplete not called on the field's edit part $edit: $(grep -a SHAutoComplete "$work/out" | head -n 3)"
 }
 
+# tab_to ID: presses Tab (at most 10 times) until control ID of the current window has the
+# focus; each place the focus took is kept in $work/focus-path.
+tab_to() {
+  local n focus
+  for n in $(seq 10); do
+    rm -f "$work/focus"
+    "$wine_run" "$driver" wait "$2" focus >"$work/focus" 2>/dev/null
+    focus=$(value_of "$work/focus" focus)
+    echo "$focus" >>"$work/focus-path"
+    [ "$focus" = "$1" ] && return 0
+    "$wine_run" "$driver" wait "$2" key tab >/dev/null 2>&1
+  done
+  fail "Tab never reached control $1 (focus went: $(tr '\n' ' ' <"$work/focus-path"))"
+  return 1
+}
+
+# The module used with the keyboard alone, at every stage. Enter on Install, and while the
+# file is written Tab to Cancel and Space on it; Enter and Esc while the file is written;
+# Tab through the start dialog, Enter on Install, Esc in the replace prompt (a cancel that
+# stops the run), then Tab between Close and Cancel and Enter on Close. A cancel must
+# remove what was written of the big file.
+keyboard_cases() {
+  if [ -z "$vokpack" ] || [ ! -x "$vokpack" ]; then
+    fail "no native vokpack at '$vokpack': build the linux preset first"
+    return
+  fi
+  mkdir -p "$work/big"
+  truncate -s 1G "$work/big/big.bin"
+  # PPM-coded zeros: a small installer whose extraction takes seconds, time enough for keys
+  # to be pressed one after another while the file is written.
+  "$vokpack" sfx -q --sfx "$probe" -m 3 --ppm=always -o "$work/big-setup.exe" "$work/big/." ||
+    { fail "vokpack big"; return; }
+  rm -f "$work/big/big.bin"
+  local big
+  big=$(winpath "$work/run/big.bin")
+
+  # One driver run: the extraction would end while a new one starts. Tab from the message
+  # window, which has the focus, reaches Cancel: everything else is disabled.
+  begin_module tab-while-extracting "$work/big-setup.exe"
+  drive wait "$start_title" key enter progress 104 1 size "$big" key tab focus key space
+  shot tab-to-cancel-while-extracting
+  finish_module 255
+  check_text size '^[0-9]+$'
+  check_text focus '^2$'
+  [ -e "$work/run/big.bin" ] && fail "the partial file was left behind"
+
+  begin_module esc-while-extracting "$work/big-setup.exe"
+  drive wait "$start_title" key enter progress 104 1 size "$big" key esc
+  shot esc-while-extracting
+  finish_module 255
+  check_text size '^[0-9]+$'
+  [ -e "$work/run/big.bin" ] && fail "the partial file was left behind"
+  rm -f "$work/big-setup.exe"
+
+  mkdir -p "$work/payload"
+  printf 'first\n' >"$work/payload/readme.txt"
+  local setup="$work/setup.exe"
+  "$vokpack" sfx -q --sfx "$probe" -o "$setup" "$work/payload/." || { fail "vokpack"; return; }
+  begin_module tab-start-then-enter-after-fatal-stop "$setup"
+  printf 'old\n' >"$work/run/readme.txt"
+  drive wait "$start_title"
+  rm -f "$work/focus-path"
+  local id
+  for id in 2 101 102 1; do
+    tab_to "$id" "$start_title" || break
+  done
+  for id in 101 102 1 2; do
+    grep -qx "$id" "$work/focus-path" || fail "Tab never stopped at control $id"
+  done
+  shot tab-on-install
+  drive wait "$start_title" key enter
+  drive wait "Confirm file replace" key esc gone
+  # The stop takes a moment after the prompt has gone: Close is enabled by then.
+  local attempt
+  for attempt in $(seq 20); do
+    rm -f "$work/driver"
+    drive wait "$start_title" enabled 1 get 1 focus
+    [ "$(value_of "$work/driver" enabled.1)" = 1 ] && break
+    sleep 0.5
+  done
+  shot close-after-fatal-stop
+  rm -f "$work/focus-path"
+  tab_to 2 "$start_title" && tab_to 1 "$start_title"
+  drive wait "$start_title" key enter
+  finish_module 255
+  check_text enabled.1 '^1$'
+  check_text 1 '^Close$'
+  check_text focus '^1$'
+  grep -qx old "$work/run/readme.txt" || fail "the existing readme.txt was changed"
+}
+
 # near A B: the two numbers differ by at most 3 (pixels lost to the truncating divisions).
 near() { [ $(( $1 > $2 ? $1 - $2 : $2 - $1 )) -le 3 ]; }
 
@@ -726,40 +857,51 @@ texts_cases() {
   mkdir -p "$work/payload"
   printf 'first\n' >"$work/payload/readme.txt"
   printf 'License=Terms\r\n{\r\nYou agree to everything.\r\n}\r\n' >"$work/texts.script"
-  local row code loc start password replace install
-  for row in "de|de_DE|Ombrix – selbstentpackendes Archiv|Kennwort eingeben|Ersetzen bestätigen|Installieren" \
+  local row code loc start password replace install dpi texts
+  # Each language at 96 and 144 DPI (the system's setting, read by every program at its
+  # start); the screenshots are named by both.
+  for dpi in 96 144; do
+  dpi_set=1
+  "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1
+  for row in "en|en_US|$start_title|Enter password|Confirm file replace|Install" \
+             "de|de_DE|Ombrix – selbstentpackendes Archiv|Kennwort eingeben|Ersetzen bestätigen|Installieren" \
              "he|he_IL|ארכיון Ombrix בחילוץ עצמי|הזנת סיסמה|אישור החלפת קובץ|התקנה" \
              "ja|ja_JP|Ombrix 自己展開アーカイブ|パスワードの入力|ファイルの上書きの確認|インストール"; do
     IFS='|' read -r code loc start password replace install <<<"$row"
-    "$vokpack" sfx -q --sfx "$probe" --texts "$root/examples/texts/$code.texts" --comment "$work/texts.script" \
+    texts=()
+    [ "$code" = en ] || texts=(--texts "$root/examples/texts/$code.texts")
+    "$vokpack" sfx -q --sfx "$probe" "${texts[@]}" --comment "$work/texts.script" \
       --password secret -o "$work/$code-setup.exe" "$work/payload/." || { fail "vokpack $code"; continue; }
     export VOK_WINE_LOCALE=$loc.UTF-8
     begin_module "$code" "$work/$code-setup.exe"
     mkdir -p "$work/run/dest"
     printf 'old\n' >"$work/run/dest/readme.txt"
     drive wait Terms sleep 700
-    shot "$code-licence"
+    shot "$code-$dpi-licence"
     drive wait Terms click 1
     drive wait "$start" get 1 exstyle geometry 0 geometry 1 geometry 102 geometry 104 sleep 700
-    shot "$code-start"
+    shot "$code-$dpi-start"
     drive wait "$start" set 101 "$(winpath "$work/run/dest")" click 1
     drive wait "$password" sleep 700
-    shot "$code-password"
+    shot "$code-$dpi-password"
     drive wait "$password" set 101 secret click 1
     drive wait "$replace" sleep 700
-    shot "$code-replace"
+    shot "$code-$dpi-replace"
     drive wait "$replace" click 108
     finish_module 0
     unset VOK_WINE_LOCALE
     # The driver read the texts in the module's code page.
     local cp
-    case $code in de) cp=1252 ;; he) cp=1255 ;; ja) cp=932 ;; esac
+    case $code in en|de) cp=1252 ;; he) cp=1255 ;; ja) cp=932 ;; esac
     [ "$(value_of "$work/driver" 1)" == "$(printf '%s' "$install" | iconv -f UTF-8 -t "CP$cp")" ] ||
       fail "the Install button does not read $install in code page $cp"
     expect_mirroring "$code" "start dialog"
     cmp -s "$work/payload/readme.txt" "$work/run/dest/readme.txt" || fail "readme.txt not replaced"
-    [ "$code" = de ] && cp "$work/driver" "$work/driver-de"
+    [ "$code" = de ] && [ "$dpi" = 96 ] && cp "$work/driver" "$work/driver-de"
   done
+  done
+  "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+  dpi_set=0
 
   # The message boxes follow the dialogs: the Hebrew installer's box about a folder it cannot
   # enter is mirrored, with its caption and text translated; the German one is not mirrored.
@@ -849,6 +991,7 @@ case "$kind" in
   identity) identity_cases ;;
   encrypted) encrypted_cases ;;
   install) install_cases ;;
+  keyboard) keyboard_cases ;;
   html) html_cases ;;
   browser) source "$root/tests/win32/browser-cases.sh" && browser_cases ;;
   texts) texts_cases ;;

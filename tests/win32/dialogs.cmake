@@ -43,14 +43,15 @@ endforeach()
 if(TARGET vok-sfx)
   set(VOK_NATIVE_VOKPACK ${CMAKE_SOURCE_DIR}/build/linux/bin/vokpack CACHE FILEPATH
       "A vokpack built for this machine, used by the start-dialog tests")
-  foreach(kind start script html texts encrypted install identity)
+  foreach(kind start script html texts encrypted install identity keyboard)
     add_test(NAME dialogs.${kind}
       COMMAND ${VOK_RUN_GATE} ${VOK_XVFB_RUN} -a -s "-screen 0 1024x768x24"
               bash ${CMAKE_CURRENT_LIST_DIR}/dialog-tests.sh ${kind}
               $<TARGET_FILE:vok-sfx> $<TARGET_FILE:vok-driver> ${vok_screenshots}
               ${VOK_NATIVE_VOKPACK})
+    # texts runs each language at two DPIs.
     set_tests_properties(dialogs.${kind} PROPERTIES LABELS "win32;dialogs"
-      RESOURCE_LOCK wine-display TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
+      RESOURCE_LOCK wine-display TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT "${VOK_WINE_ENV}")
   endforeach()
 endif()
 

@@ -88,7 +88,14 @@ std::string setSolid(Settings& s, char*) { s.writer.solid = true; return {}; }
 std::string setNewNaming(Settings& s, char*) { s.writer.newNaming = true; return {}; }
 std::string setOldNaming(Settings& s, char*) { s.writer.newNaming = false; return {}; }
 std::string setComment(Settings& s, char* v) { s.comment = v; return {}; }
-std::string setCommentUnicode(Settings& s, char*) { s.commentUnicode = true; return {}; }
+std::string setCommentForm(Settings& s, CommentForm form) {
+  if (s.commentForm != CommentForm::kByContents && s.commentForm != form)
+    return "give only one of --comment-unicode and --comment-ansi";
+  s.commentForm = form;
+  return {};
+}
+std::string setCommentUnicode(Settings& s, char*) { return setCommentForm(s, CommentForm::kUnicode); }
+std::string setCommentAnsi(Settings& s, char*) { return setCommentForm(s, CommentForm::kAnsi); }
 std::string addExclude(Settings& s, char* v) { s.collect.excludes.push_back(v); return {}; }
 // PATTERN=FILE: the pattern ends at the first "=", so it cannot hold one; the file may.
 std::string addSecurity(Settings& s, char* v) {
@@ -341,8 +348,14 @@ const CommandOption kCommandOptions[] = {
      "store FILE as the archive comment (the installer script),\n"
      "compressed like the files when --method is 1 to 5",
      setComment, nullptr},
-    {"comment-unicode", 0, nullptr, "store the comment (UTF-8 in FILE) as 16-bit characters", setCommentUnicode,
-     nullptr},
+    {"comment-unicode", 0, nullptr,
+     "store the comment (UTF-8 in FILE) as 16-bit characters; the\n"
+     "default for a FILE of UTF-8 with non-ASCII text",
+     setCommentUnicode, nullptr},
+    {"comment-ansi", 0, nullptr,
+     "store the comment's bytes as they are: FILE is written in\n"
+     "the ANSI code page of the systems the installer is for",
+     setCommentAnsi, nullptr},
     {"exclude", 0, " PATTERN", "leave out names matching PATTERN (* and ?); repeatable", addExclude, nullptr},
     {"security", 0, " PATTERN=FILE",
      "give the entries whose archive names match PATTERN (* and\n"
@@ -430,7 +443,8 @@ std::string validate(const Settings& s) {
     return "--sfx, --texts and --elevation belong to the sfx command";
   if (s.command == "create" && (s.icon || s.sidePicture || !s.versionInfo.empty()))
     return "--icon, --side-picture and --version-info belong to the sfx command";
-  if (s.commentUnicode && !s.comment) return "--comment-unicode needs --comment FILE";
+  if (s.commentForm == CommentForm::kUnicode && !s.comment) return "--comment-unicode needs --comment FILE";
+  if (s.commentForm == CommentForm::kAnsi && !s.comment) return "--comment-ansi needs --comment FILE";
   if (s.writer.encryptComment && !s.comment) return "--encrypt-comment needs --comment FILE";
   return {};
 }

@@ -30,6 +30,8 @@ struct StreamOption {
   std::string file;   // its contents
 };
 
+enum class CommentForm { kByContents, kUnicode, kAnsi };
+
 enum class PasswordFrom { kNone, kCommandLine, kFile, kEnvironment, kTerminal };
 
 struct Settings {
@@ -42,7 +44,9 @@ struct Settings {
   std::optional<std::string> sidePicture;  // a BMP file for the dialogs' picture
   VersionInfo versionInfo;                 // --version-info fields, checked as they are read
   std::optional<std::string> comment;
-  bool commentUnicode = false;
+  // How the comment file's bytes are stored: chosen by its contents (UTF-8 with non-ASCII
+  // text as 16-bit characters, anything else as it is), or as the option says.
+  CommentForm commentForm = CommentForm::kByContents;
   bool quiet = false;
   bool help = false;  // help was asked for: print it and stop, whatever else was given
   PasswordFrom passwordFrom = PasswordFrom::kNone;

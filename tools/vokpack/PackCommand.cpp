@@ -19,6 +19,7 @@
 #include "ModuleIdentity.h"
 #include "PasswordInput.h"
 #include "ProgressLine.h"
+#include "TextForms.h"
 #include "TextsCompiler.h"
 #include "TimeStamps.h"
 #include "VolumeNaming.h"
@@ -185,12 +186,24 @@ WriterError readInstallerPrefix(Settings& s) {
   return installerPrefix(module, texts, s.writer.prefix, parts);
 }
 
+// Editors save scripts as UTF-8. Stored as bytes, such a script would be read in the
+// installer's ANSI code page ("dÃ¼rfen"); as 16-bit characters every module reads it
+// right. A file that is not UTF-8, or plain ASCII, is stored as it is, as before. The
+// byte-order mark some editors write is no part of the script.
+bool storeAsUnicode(CommentForm form, const std::string& text) {
+  if (form != CommentForm::kByContents) return form == CommentForm::kUnicode;
+  bool nonAscii = false;
+  for (unsigned char c : text) nonAscii = nonAscii || c >= 0x80;
+  return nonAscii && utf8ToUtf16(text).has_value();
+}
+
 WriterError addComment(const Settings& s, ArchiveWriter& writer) {
   Bytes text;
   if (WriterError e = readFile(*s.comment, text)) return e;
   Comment comment;
   comment.text.assign(text.begin(), text.end());
-  comment.unicode = s.commentUnicode;
+  comment.unicode = storeAsUnicode(s.commentForm, comment.text);
+  if (comment.unicode && comment.text.compare(0, 3, "\xEF\xBB\xBF") == 0) comment.text.erase(0, 3);
   comment.time = storedTimeOf(time(nullptr), 0);
   writer.setComment(comment);
   return {};

@@ -83,6 +83,12 @@ FileTime localToUtc(FileTime local) {
   return fileTimeOf(utc, units);
 }
 
+FileTime currentTime() {
+  struct timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return 0;
+  return posix::fromTimespec(now);
+}
+
 TimeValue fileTimeToLocal(FileTime utc) {
   int64_t units;
   const time_t seconds = static_cast<time_t>(unixSeconds(utc, &units));

@@ -56,6 +56,12 @@ TimeValue fileTimeToLocal(FileTime utc) {
   return t;
 }
 
+FileTime currentTime() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return fromFiletime(now);
+}
+
 uint32_t lastError() { return GetLastError(); }
 
 void setLastError(uint32_t value) { SetLastError(value); }

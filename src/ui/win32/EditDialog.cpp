@@ -11,7 +11,11 @@ INT_PTR onInitDialog(HWND dialog, LPARAM data) {
   const EditDialog& request = *reinterpret_cast<EditDialog*>(data);
   if (request.labelId != 0) SetDlgItemTextA(dialog, request.labelId, request.label);
   if (request.prefill) SetDlgItemTextA(dialog, request.fieldId, request.text);
-  return TRUE;
+  // The field one types into takes the focus (with its text selected), not the first
+  // control in the tab order: a read-only name or a Browse button.
+  SendMessageA(dialog, WM_NEXTDLGCTL,
+               reinterpret_cast<WPARAM>(GetDlgItem(dialog, request.fieldId)), TRUE);
+  return FALSE;
 }
 
 INT_PTR onCommand(HWND dialog, int id) {

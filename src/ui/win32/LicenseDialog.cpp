@@ -9,15 +9,14 @@
 #include "ui/win32/FrontEndState.h"
 #include "ui/win32/PromptDialogs.h"
 #include "ui/win32/ResourceIds.h"
+#include "ui/win32/SidePicture.h"
 
 namespace {
 
 constexpr LPARAM kLicenseTextLimit = 65536;
 
 INT_PTR onInitDialog(HWND dialog, StartSteps& steps) {
-  if (UiState().sidePicture)
-    SendDlgItemMessageA(dialog, IDC_LICENSE_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
-                        reinterpret_cast<LPARAM>(UiState().sidePicture));
+  ShowSidePicture(dialog, IDC_LICENSE_PICTURE);
   // Rich edit requests; the template's plain edit control ignores them.
   SendDlgItemMessageA(dialog, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0, kLicenseTextLimit);
   SendDlgItemMessageA(dialog, IDC_LICENSE_TEXT, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));

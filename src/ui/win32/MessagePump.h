@@ -3,5 +3,6 @@
 
 #include <windows.h>
 
-// Takes, translates and dispatches one waiting message; false when none was waiting.
+// Takes one waiting message and hands it to the start dialog's keyboard handling, or
+// translates and dispatches it; false when none was waiting.
 bool PumpOneWindowMessage();

@@ -19,7 +19,9 @@
 #include "ui/win32/MessagePump.h"
 #include "ui/win32/PromptDialogs.h"
 #include "ui/win32/ResourceIds.h"
+#include "ui/win32/SidePicture.h"
 #include "ui/win32/UiComponents.h"
+#include "ui/win32/UnattendedRun.h"
 
 namespace {
 
@@ -29,6 +31,14 @@ constexpr DWORD kRichEditStyle = 0x50A10844;  // child, visible, vertical scroll
 constexpr LPARAM kMessageTextLimit = 4194304;
 
 void relabelInstallAsClose(HWND dialog) { SetDlgItemTextA(dialog, IDOK, LoadText(kTextClose)); }
+
+// The installation disabled Install and ended without enabling it again: Close takes
+// the focus, so Enter and Space close the dialog.
+void focusClose(HWND dialog) {
+  HWND close = GetDlgItem(dialog, IDOK);
+  EnableWindow(close, TRUE);
+  SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(close), TRUE);
+}
 
 void showErrorBox(HWND owner, const char* text) {
   ShowMessageBox(owner, text, LoadText(kTextError), MB_OK | MB_ICONEXCLAMATION);
@@ -61,9 +71,7 @@ void showPictures(HWND dialog) {
   const FrontEndState& ui = UiState();
   if (ui.programIcon)
     SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ui.programIcon));
-  if (ui.sidePicture)
-    SendDlgItemMessageA(dialog, IDC_START_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
-                        reinterpret_cast<LPARAM>(ui.sidePicture));
+  ShowSidePicture(dialog, IDC_START_PICTURE);
 }
 
 void showDestination(HWND dialog) {
@@ -237,7 +245,10 @@ void StartWindow::present(StartSteps& steps) {
 
 }  // namespace
 
-StartPresenter& CreateStartPresenter() { return theStartWindow(); }
+StartPresenter& CreateStartPresenter() {
+  if (UnattendedRun()) return UnattendedPresenter();
+  return theStartWindow();
+}
 
 void FinishStartDialogAfterFatalError() {
   FrontEndState& ui = UiState();
@@ -247,6 +258,7 @@ void FinishStartDialogAfterFatalError() {
   ui.fatalStop = true;
   if (ui.mainWindow) {
     ShowWindow(ui.mainWindow, SW_SHOWNORMAL);
+    focusClose(ui.mainWindow);
     // Nothing to read: the Install command closes the dialog at once.
     if (!theStartWindow().hasComment() && !ui.messageWindowUsed)
       SendMessageA(ui.mainWindow, WM_COMMAND, IDOK, 0);

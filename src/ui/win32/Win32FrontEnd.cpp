@@ -15,8 +15,10 @@
 #include "ui/win32/MessageWindow.h"
 #include "ui/win32/PromptDialogs.h"
 #include "ui/win32/ResourceIds.h"
+#include "ui/win32/SidePicture.h"
 #include "ui/win32/StartDialog.h"
 #include "ui/win32/UiComponents.h"
+#include "ui/win32/UnattendedRun.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ void Win32FrontEnd::initialize() {
   ui.sidePicture = LoadBitmapA(ui.instance, MAKEINTRESOURCEA(VOK_BITMAP_SIDE));
   InitUiComponents();
   LoadDialogTexts(Process().moduleFileName);
-  setActiveUi(this);
+  setActiveUi(UnattendedRun() ? &UnattendedUi() : this);
 }
 
 void Win32FrontEnd::shutdown() {
@@ -61,6 +63,7 @@ void Win32FrontEnd::shutdown() {
   DestroyViewer(LicenseViewer());
   FreeUiComponents();
   if (ui.programIcon) DestroyIcon(ui.programIcon);
+  FreeSidePicture();
   if (ui.sidePicture) DeleteObject(ui.sidePicture);
   ui.programIcon = nullptr;
   ui.sidePicture = nullptr;

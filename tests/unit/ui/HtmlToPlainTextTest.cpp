@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/Platform.h"
 #include "ui/HtmlToPlainText.h"
 
 namespace {
@@ -17,6 +18,14 @@ std::string owned(char* text) {
 }
 
 std::string toPlain(const std::string& html) { return owned(HtmlToPlainText(html.c_str())); }
+
+// A character in the system's code page, or the stand-in where it has none.
+std::string inCodePage(char16_t code, const char* standIn) {
+  const wchar16 wide[2] = {static_cast<wchar16>(code), 0};
+  char out[8] = {};
+  if (plat::wideToAnsi(wide, out, sizeof out) && std::string(out) != "?") return out;
+  return standIn;
+}
 
 // Bold marks written as "[" and "]" so that the cases read.
 std::string toMarked(const std::string& html) {
@@ -67,8 +76,8 @@ TEST(HtmlToPlainText, EntitiesAreTranslatedOrDropped) {
   const Case cases[] = {
       {"x&amp;y &lt;z&gt; &quot;q&quot; &apos;s</p>", "x&y <z> \"q\" 's\r\n\r\n"},
       {"a&nbsp;&nbsp;b</p>", "a b\r\n\r\n"},
-      {"&#65;&#x42;&#X43;&#233;&#160;d</p>", "ABC d\r\n\r\n"},  // only printable ASCII
-      {"a&copy;b &reg; c</p>", "ab c\r\n\r\n"},                // unknown: dropped
+      {"&#65;&#x42;&#X43;&#160;d&#1;</p>", "ABC d\r\n\r\n"},  // no control characters
+      {"a&unknownname;b &zzz; c</p>", "ab c\r\n\r\n"},        // unknown: dropped
       {"Terms & conditions; apply</p>", "Terms & conditions; apply\r\n\r\n"},
       {"1 &2; &#; &#x; &amp</p>", "1 &2; &#; &#x; &amp\r\n\r\n"},  // not entities
       {"&averyveryverylongname;x</p>", "&averyveryverylongname;x\r\n\r\n"},
@@ -77,8 +86,34 @@ TEST(HtmlToPlainText, EntitiesAreTranslatedOrDropped) {
   for (const Case& c : cases) EXPECT_EQ(toPlain(c.in), c.out) << c.in;
 }
 
-TEST(HtmlToPlainText, PlainInputKeepsLineEndsEntitiesAndLeadingBlank) {
-  EXPECT_EQ(toPlain(" a\r\nb &amp; c  d"), " a\r\nb &amp; c d");
+// Named and numeric entities beyond ASCII become the character where the code page has it
+// (always under UTF-8), a readable stand-in where it does not.
+TEST(HtmlToPlainText, EntitiesOutsideAsciiAreShown) {
+  const Case cases[] = {
+      {"A&mdash;B</p>", "A" + inCodePage(0x2014, "--") + "B\r\n\r\n"},
+      {"&copy; 2024 &reg;</p>", inCodePage(0xA9, "(c)") + " 2024 " + inCodePage(0xAE, "(R)") + "\r\n\r\n"},
+      {"Gr&ouml;&szlig;e &#233;&#x20AC;</p>",
+       "Gr" + inCodePage(0xF6, "oe") + inCodePage(0xDF, "ss") + "e " + inCodePage(0xE9, "?") +
+           inCodePage(0x20AC, "?") + "\r\n\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toPlain(c.in), c.out) << c.in;
+}
+
+TEST(HtmlToPlainText, LinkAddressFollowsItsText) {
+  const Case cases[] = {
+      {"See <a href=\"https://example.com/terms\">the terms</a>.</p>",
+       "See the terms (https://example.com/terms).\r\n\r\n"},
+      {"<A HREF='x.html' target=_blank>x</A></p>", "x (x.html)\r\n\r\n"},
+      {"<a href=https://e.org>https://e.org</a></p>", "https://e.org\r\n\r\n"},  // text is the address
+      {"<a href=\"mailto:help@example.com\">write</a></p>", "write (help@example.com)\r\n\r\n"},
+      {"<a href=\"#top\">up</a> <a name=x>here</a></p>", "up here\r\n\r\n"},
+      {"<a href=\"javascript:run()\">run</a></p>", "run\r\n\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toPlain(c.in), c.out) << c.in;
+}
+
+TEST(HtmlToPlainText, PlainInputKeepsLineEndsBlanksAndEntities) {
+  EXPECT_EQ(toPlain(" a\r\nb &amp; c  d"), " a\r\nb &amp; c  d");
 }
 
 TEST(HtmlToPlainText, BuiltInHelpReadsAsAList) {
@@ -107,11 +142,11 @@ TEST(HtmlToPlainText, BoldTagsAndHeadingsAreMarked) {
   EXPECT_EQ(toPlain("<h1>T</h1><b>b</b></p>"), "T\r\n\r\nb\r\n\r\n");
 }
 
-TEST(HtmlToPlainText, DisplayTextReadsAsTheBrowserWouldShowIt) {
+// A plain licence is shown as written, line by line; HTML reads as in the browser.
+TEST(HtmlToPlainText, DisplayTextShowsPlainTextAsWritten) {
   const Case cases[] = {
-      {"a&amp;b &lt; c", "a&b < c"},
-      {"a  b", "a b"},
-      {"one\r\ntwo\r\n\r\nthree", "one two\r\nthree"},
+      {"1. Terms\r\n   1.1 Use\r\n\r\n2. End", "1. Terms\r\n   1.1 Use\r\n\r\n2. End"},
+      {"a  b", "a  b"},
       {"<p>one</p><p>two</p>", "one\r\n\r\ntwo\r\n\r\n"},
       {"<h1>Demo</h1><p>Installs <b>Demo</b> &amp; tools.</p><ul><li>item one</li>"
        "<li>item two</li></ul>",

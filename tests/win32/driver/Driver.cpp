@@ -45,14 +45,18 @@
 //                     digits each (BBGGRRAA), rows from the top
 //   pick FOLDER       in a folder browser, select FOLDER ("X:\" or "X:\a\b") in its tree, as
 //                     a user opening the folders one by one would
-//   focus             print "focus=<class>:<id>" of the window that has the keyboard focus
-//                     in the current window's thread ("focus=none" when none has)
+//   focusclass        print "focusclass=<class>:<id>" of the window that has the keyboard
+//                     focus in the current window's thread ("focusclass=none" when none has)
 //   tab               press Tab in the current window (posted to the focused window, where
 //                     the dialog's own loop sees it as a user's key)
 //   rightclick        ask the stand-in browser control for its context menu
 //   browser COMMAND   hand COMMAND ("navigate URL", "newwindow URL") to the stand-in browser
 //                     control shown in the current window (tests/win32/browser); print
 //                     "browser=cancelled" or "browser=allowed", the host's answer
+//   key KEY           press KEY on the keyboard (tab, shift+tab, esc, enter, space) with the
+//                     current window in front, as a user would; nothing else is touched
+//   focus             print "focus=<id>": the control of the current window that has the
+//                     keyboard focus (the combo box for its edit part), "none" without one
 #include <windows.h>
 #include <commctrl.h>
 #include <richedit.h>
@@ -589,14 +593,31 @@ HWND focusOf(HWND window) {
   return info.hwndFocus;
 }
 
-bool printFocus() {
+bool printFocusClass() {
   HWND focus = focusOf(current);
   char className[64] = "none";
   if (focus != nullptr) GetClassNameA(focus, className, sizeof className);
   if (focus != nullptr)
-    std::printf("focus=%s:%d\n", className, GetDlgCtrlID(focus));
+    std::printf("focusclass=%s:%d\n", className, GetDlgCtrlID(focus));
   else
+    std::printf("focusclass=none\n");
+  std::fflush(stdout);
+  return true;
+}
+
+// The control of the current window that holds focus, or the focused window's own
+// ancestor that is a direct child of it (a combo box's edit part reports the combo box).
+bool printFocus() {
+  if (current == nullptr) return fail("no window");
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(current, nullptr), &info)) return fail("no thread info");
+  HWND focus = info.hwndFocus;
+  while (focus != nullptr && GetParent(focus) != current) focus = GetParent(focus);
+  if (focus == nullptr)
     std::printf("focus=none\n");
+  else
+    std::printf("focus=%d\n", GetDlgCtrlID(focus));
   std::fflush(stdout);
   return true;
 }
@@ -616,6 +637,42 @@ bool rightClickBrowser() {
   RECT r;
   GetWindowRect(browser, &r);
   SendMessageA(browser, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(browser), MAKELPARAM(r.left + 10, r.top + 10));
+  return true;
+}
+
+void sendKey(WORD key, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, 0));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
+}
+
+// Real key strokes through the system's input queue: they reach whatever window of the
+// program in front has the focus, and go through its message loop as a user's would.
+bool pressKey(const std::string& name) {
+  if (current == nullptr) return fail("no window");
+  const bool shift = name.compare(0, 6, "shift+") == 0;
+  const std::string base = shift ? name.substr(6) : name;
+  WORD key;
+  if (base == "tab")
+    key = VK_TAB;
+  else if (base == "esc")
+    key = VK_ESCAPE;
+  else if (base == "enter")
+    key = VK_RETURN;
+  else if (base == "space")
+    key = VK_SPACE;
+  else
+    return fail("unknown key " + name);
+  SetForegroundWindow(current);
+  Sleep(100);
+  if (shift) sendKey(VK_SHIFT, false);
+  sendKey(key, false);
+  sendKey(key, true);
+  if (shift) sendKey(VK_SHIFT, true);
+  Sleep(300);  // let the program take the key before anyone looks
   return true;
 }
 
@@ -710,14 +767,18 @@ int main(int argc, char** argv) {
       i += 2;
     } else if (step == "pick" && needs(argc, i, 1)) {
       ok = pickFolder(argv[++i]);
-    } else if (step == "focus") {
-      ok = printFocus();
+    } else if (step == "focusclass") {
+      ok = printFocusClass();
     } else if (step == "tab") {
       ok = pressTab();
     } else if (step == "rightclick") {
       ok = rightClickBrowser();
     } else if (step == "browser" && needs(argc, i, 1)) {
       ok = commandBrowser(argv[++i]);
+    } else if (step == "key" && needs(argc, i, 1)) {
+      ok = pressKey(argv[++i]);
+    } else if (step == "focus") {
+      ok = printFocus();
     } else if (step == "sleep" && needs(argc, i, 1)) {
       Sleep(static_cast<DWORD>(std::atol(argv[++i])));
       ok = true;
