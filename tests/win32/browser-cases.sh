@@ -194,7 +194,7 @@ browser_cases() {
   drive wait "Browser demo" view 103 click 2
   finish_module 255
   check_text view101 '^text$'
-  check_text 101 '^You agree & accept the terms\.'
+  check_text 101 '^You agree & accept the terms \(http://example\.com/terms\)\.'
   check_text view103 '^browser$'
   check_log stalled 2
   check_log order 1

@@ -1,13 +1,13 @@
 // The bitmap resource is drawn for 96 DPI; a static control shows a bitmap at its own
-// size, so at 144 DPI it ended two thirds of the way down its slot. One stretched copy
-// serves both dialogs (their slots are the same size); it is made on first use.
+// size, so at 144 DPI it ended two thirds of the way down its slot. It is stretched by
+// the display's DPI, as the dialogs grow with it: at 96 DPI it stays pixel for pixel
+// what the packager drew (the slot in dialog units can round a pixel either way). One
+// stretched copy serves both dialogs; it is made on first use.
 #include "ui/win32/SidePicture.h"
 
 #include "ui/win32/FrontEndState.h"
 
 namespace {
-
-constexpr RECT kSlot = {0, 0, 61, 186};  // dialog units of the picture's slot
 
 HBITMAP stretched = nullptr;
 SIZE stretchedSize = {};
@@ -40,9 +40,12 @@ HBITMAP stretch(HBITMAP source, SIZE to) {
 void ShowSidePicture(HWND dialog, int id) {
   HBITMAP picture = UiState().sidePicture;
   if (picture == nullptr) return;
-  RECT slot = kSlot;
-  MapDialogRect(dialog, &slot);
-  const SIZE size = {slot.right - slot.left, slot.bottom - slot.top};
+  BITMAP from;
+  if (GetObjectA(picture, sizeof from, &from) == 0) return;
+  HDC screen = GetDC(dialog);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(dialog, screen);
+  const SIZE size = {MulDiv(from.bmWidth, dpi, 96), MulDiv(from.bmHeight, dpi, 96)};
   if (stretched == nullptr || stretchedSize.cx != size.cx || stretchedSize.cy != size.cy) {
     FreeSidePicture();
     stretched = stretch(picture, size);
