@@ -143,6 +143,10 @@ bool fullPathName(const char* name, char* dest, size_t destSize);
 uint32_t tickCount();
 void sleepMs(uint32_t ms);
 [[noreturn]] void exitProcess(int code);
+// A write past the process's file-size limit then fails like any failed write (a write
+// error, the unfinished output deleted) instead of ending the process: POSIX ignores
+// SIGXFSZ; Windows has no such signal.
+void keepRunningPastSizeLimit();
 
 // ---- Memory ----------------------------------------------------------------------------
 
