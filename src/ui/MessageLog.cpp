@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "platform/Platform.h"
+#include "ui/ShownText.h"
 
 namespace {
 
@@ -29,8 +30,12 @@ bool OpenMessageLog(const char* name) {
   return logHandle != plat::kInvalidFile;
 }
 
+// The names in message lines are escaped already; a text shown as it is (ReportInfo) is
+// escaped here, keeping the line breaks of the module's own texts.
 void LogMessageLine(const char* text) {
   if (logHandle == plat::kInvalidFile) return;
-  writeAll(text, strlen(text));
+  char shown[4 * kNameSize];
+  EscapeControls(text, shown, sizeof shown, kEscapeDocument);
+  writeAll(shown, strlen(shown));
   writeAll(kLineEnd, sizeof kLineEnd - 1);
 }

@@ -54,12 +54,10 @@ const FailureReporter uiFailureReporter = {showFailure, askRetryAfterFailedWrite
 void ReportError(const char* format, ...) {
   if (Process().runState != kRunActive || format == nullptr || *format == 0) return;
   uint32_t savedError = plat::lastError();
-  char line[kNameSize];
   va_list args;
   va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
+  WriteErrorV(format, args);
   va_end(args);
-  WriteError("%s", line);
   plat::setLastError(savedError);
 }
 

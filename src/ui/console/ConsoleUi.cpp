@@ -11,6 +11,7 @@
 
 #include "base/RunState.h"
 #include "ui/HtmlToPlainText.h"
+#include "ui/ShownText.h"
 #include "ui/Text.h"
 #include "ui/TextOverrides.h"
 #include "ui/console/ConsoleBreak.h"
@@ -61,11 +62,14 @@ void cutUtf8(char* text, size_t limit) {
   text[end] = 0;
 }
 
-// A name as the user knows it on this system: the module builds names with backslashes.
+// A name as the user knows it on this system (the module builds names with backslashes),
+// shown on one line with its control characters escaped.
 void nativeName(const char* name, char* out, size_t capacity) {
-  copyText(out, capacity, name);
-  for (char* p = out; *p; ++p)
+  char native[kNameSize];
+  copyText(native, sizeof native, name);
+  for (char* p = native; *p; ++p)
     if (*p == '\\') *p = '/';
+  EscapeControls(native, out, capacity, kEscapeLine);
 }
 
 const char kReplaceDialog[] = "REPLACEFILEDLG";
