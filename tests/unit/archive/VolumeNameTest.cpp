@@ -49,6 +49,16 @@ TEST(AdvanceVolumeName, CountsInTheNameOrTheExtension) {
   }
 }
 
+TEST(AdvanceVolumeName, NeverWritesPastTheNameBuffer) {
+  char name[kNameSize];
+  memset(name, '9', kNameSize - 1);
+  name[kNameSize - 1] = 0;
+  name[0] = 'a';
+  name[1] = '.';
+  AdvanceVolumeName(name, false);
+  EXPECT_LT(strlen(name), static_cast<size_t>(kNameSize));
+}
+
 // Names at the buffer's end, as an archive path of 1023 bytes gives them: every step of
 // the naming stays inside the buffer, and a name that has no room to grow comes back
 // empty, which ends the set, instead of a cut name that may be the volume just read.
