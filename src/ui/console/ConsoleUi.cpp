@@ -216,8 +216,9 @@ bool ConsoleUi::confirm(const char* question, const char* yes, const char* no) {
 
 bool ConsoleUi::promptDestination(char* folder) {
   progress_.hide();
-  char label[kNameSize];
-  io_.print("%s [%s]: ", DialogText("STARTDLG", "&Destination folder", label, sizeof label), folder);
+  char label[kNameSize], shown[kNameSize];
+  EscapeControls(folder, shown, sizeof shown, kEscapeLine);  // the script's Path may be anything
+  io_.print("%s [%s]: ", DialogText("STARTDLG", "&Destination folder", label, sizeof label), shown);
   char answer[kNameSize];
   if (!io_.readAnswer(answer, sizeof answer)) return false;
   if (answer[0] != 0) copyText(folder, kNameSize, answer);
