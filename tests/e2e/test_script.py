@@ -143,6 +143,8 @@ def test_temp_mode_runs_setup_in_a_temporary_folder_and_removes_it(work, env):
     assert tree(work / "dest") == {}
 
 
+@native_only("Wine takes its temporary folder from the prefix's registry, not from TMP or "
+             "TEMP; the unit test TempMode.AFolderThatCannotBeMadeStopsTheRun runs under Wine")
 def test_temp_mode_without_a_temporary_folder_extracts_nothing(work, env):
     """The private folder cannot be made: the run stops with an error instead of
     extracting into the folder it was started from, and removes nothing there, even where
@@ -153,8 +155,7 @@ def test_temp_mode_without_a_temporary_folder_extracts_nothing(work, env):
     start.mkdir()
     (start / "payload.txt").write_text("mine")
     (start / "notes.txt").write_text("notes")
-    missing = work / "no-such-tmp"
-    env = dict(env, TMPDIR=missing, TMP=host_path(missing), TEMP=host_path(missing))
+    env = dict(env, TMPDIR=work / "no-such-tmp")
     result = run_installer(setup, start, env=env)
     assert result.code == 9, result
     assert tree(start) == {"payload.txt": b"mine", "notes.txt": b"notes"}, result
