@@ -115,7 +115,8 @@ void makeParents(const char* name, const wchar16* wide, bool skipLast) {
 
 bool linkAmongParents(const char* name, const wchar16* wide, size_t from, size_t fromWide, LinkTest isLink) {
   if (wide != nullptr && wide[0] != 0) {
-    for (size_t i = fromWide; i < static_cast<size_t>(kNameSize) && wide[i] != 0; i++) {
+    const size_t units = wideLength(wide);
+    for (size_t i = fromWide < units ? fromWide : units; i < static_cast<size_t>(kNameSize) && wide[i] != 0; i++) {
       if (i <= fromWide || !isSeparator(wide[i])) continue;
       wchar16 prefix[kNameSize];
       wideCopyN(prefix, wide, i);

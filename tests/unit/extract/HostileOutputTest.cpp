@@ -116,6 +116,20 @@ TEST_F(HostileOutputTest, ALinkAtAnOutputsPlaceIsReplacedNotWrittenThrough) {
   EXPECT_EQ(dir.readFile("out/ro.txt"), "new");
 }
 
+
+// The Unicode name is the one the system gets: "s?b/.." names the output folder even where
+// the stored narrow name ("x", used since the Unicode one is not creatable) does not.
+TEST_F(HostileOutputTest, AUnicodeNameOfTheOutputFolderLeavesItAlone) {
+  fs::create_directories(dir.name("out/s?b"));
+  chmod(dir.name("out").c_str(), 0750);
+  vokpack::FileBlock block;
+  block.flags = kFileFolder | kFileUnicodeName;
+  block.name = vokpack::compressedNameField(Bytes{'x'}, u"s?b/..");
+  block.attributes = kAttributeFolder | kAttributeReadOnly;
+  block.dosTime = 0x5A8C6C2F;
+  extractBlocks({vokpack::buildFileBlock(block), entryBlock("f.txt", "f", kAttributeArchive, false)});
+  EXPECT_EQ(modeOf(dir.name("out")), 0750u);
+}
 #endif
 
 // "." and "sub/.." name the output folder: it is the user's, and a read-only attribute
