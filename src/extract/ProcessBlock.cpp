@@ -140,11 +140,12 @@ bool Extractor::nameEntry(ExtractOptions& options, FileHeader& h, char* entryNam
 // folder on its way is a link that would carry it outside.
 bool Extractor::outputAllowed(const ExtractOptions& options, const FileHeader& h, const char* entryName) {
   const TextId refused = h.isFolder() ? kTextCannotCreateFolder : kTextCannotCreate;
-  // The wide name, where there is one, is the name the system is given.
-  char wideEntry[kNameSize];
+  // The wide name, where there is one, is the name the system is given (its UTF-8 form may
+  // be longer than a narrow name holds: the narrow name is then empty).
+  char wideEntry[4 * kNameSize];
   const bool byWide = outWideName[0] != 0 &&
                       wideToAnsi(outWideName + wideLength(options.wideDestination), wideEntry, sizeof wideEntry);
-  if (namesItsOwnFolder(entryName) || (byWide && namesItsOwnFolder(wideEntry))) {
+  if (byWide ? namesItsOwnFolder(wideEntry) : namesItsOwnFolder(entryName)) {
     if (!h.isFolder()) {
       ReportError(LoadText(refused), outName);
       SetCode(ExitCreateFailed);

@@ -283,6 +283,27 @@ def test_a_text_without_wording_prints_no_empty_line(work):
     assert all(line.strip() not in ("vokpack:", "") for line in lines), lines
 
 
+def test_names_longer_than_a_narrow_name_are_listed_and_extracted(work):
+    """A Unicode name whose UTF-8 form passes 1023 bytes (five folders of 80 three-byte
+    characters): the system's limit holds, not the narrow name's buffer, and the table
+    shows the whole name (it showed none)."""
+    folder = work / "src"
+    for _ in range(5):
+        folder = folder / ("\u6f22" * 80)
+    folder.mkdir(parents=True)
+    (folder / "deep.txt").write_text("deep")
+    relative = str((folder / "deep.txt").relative_to(work / "src"))
+    assert len(relative.encode()) > 1023
+    archive = work / "dist" / "a.vok"
+    vokpack("create", "-o", archive, str(work / "src") + "/.")
+    table = run("list", archive)
+    assert table.returncode == 0, table.stderr
+    assert any(row.endswith(relative) for row in table.stdout.splitlines()), table.stdout
+    extracted = run("extract", "-o", work / "dest", archive)
+    assert extracted.returncode == 0, extracted.stderr
+    assert (work / "dest" / relative).read_text() == "deep"
+
+
 # ---- Reproducible output -------------------------------------------------------------------
 
 def build_twice(work, *options, env=None, seed_times=True):
