@@ -1,7 +1,9 @@
 // Target: the whole extraction of an archive image, as the module runs it: the comment
 // pass, then the extraction pass into an empty folder. The image may be split into
 // volumes. Disk use is capped: the decoder never writes past a file's declared size, so
-// an image whose declared sizes add up to more than the cap is not extracted. A later
+// an image whose declared sizes add up to more than the cap is not extracted. The cap
+// (256 KB, well above the seeds' files) keeps an input to milliseconds: with files of
+// megabytes most of the time went into writing them, not into finding anything. A later
 // volume that is not an archive ends a real run with a fatal error by design; such a
 // volume is left out, so that any fatal error the target meets is a finding.
 //
@@ -21,7 +23,7 @@
 
 namespace {
 
-constexpr int64_t kDiskCap = 64 << 20;
+constexpr int64_t kDiskCap = 256 << 10;
 
 std::string volumeLeaf(unsigned index, bool oldNaming) {
   if (!oldNaming) return "set.part" + std::to_string(index + 1) + ".vok";

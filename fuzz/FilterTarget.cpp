@@ -3,7 +3,7 @@
 // the LZ stream carries them), a run of literal bytes into the window, or a flush that
 // runs the due filters. Output goes to a buffer that ends at a guard page.
 //
-// Input: a 20-bit declared size; then the steps: 2 bits choose (0, 1 definition; 2
+// Input: a 20-bit declared size, cut to 64 KB (as the LZ target's); then the steps: 2 bits choose (0, 1 definition; 2
 // literals, 8-bit count - 1 and the bytes; 3 flush).
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return new Decoder;
   }();
   FuzzInput in(data, size);
-  const uint32_t expected = in.u32() & 0xFFFFF;
+  const uint32_t declared = in.u32() & 0xFFFFF;
+  const uint32_t expected = declared < (64u << 10) ? declared : (64u << 10);
   size_t got;
   const uint8_t* steps = in.rest(&got);
 

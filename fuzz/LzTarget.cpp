@@ -2,8 +2,10 @@
 // one file or a file and a solid successor, into output buffers that end at a guard page.
 //
 // Input: byte 0 = version 36 instead of 29 (bit 0), a solid second file (bit 1); a 16-bit
-// piece size for the stream's reads (0: whole requests); two 20-bit declared sizes; a
-// 16-bit split of the rest between the two files; then the packed bytes.
+// piece size for the stream's reads (0: whole requests); two 20-bit declared sizes, each
+// cut to 64 KB (the seeds' files are 20000 bytes; larger outputs only cost time, the
+// decoder's bounds do not depend on them); a 16-bit split of the rest between the two
+// files; then the packed bytes.
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
 #include "GuardedBuffer.h"
@@ -12,6 +14,13 @@
 #include "unpack/LzDecoder.h"
 
 namespace {
+
+constexpr uint32_t kOutputCap = 64 << 10;
+
+uint32_t declaredSize(FuzzInput& in) {
+  const uint32_t size = in.u32() & 0xFFFFF;
+  return size < kOutputCap ? size : kOutputCap;
+}
 
 struct Decoder {
   PackedStream stream;
@@ -39,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.byte();
   const int version = (flags & 1) ? 36 : 29;
   const uint32_t piece = in.u16();
-  const uint32_t first = in.u32() & 0xFFFFF, second = in.u32() & 0xFFFFF;
+  const uint32_t first = declaredSize(in), second = declaredSize(in);
   const uint32_t split = in.u16();
   size_t got1, got2;
   const uint8_t* p1 = in.take(split, &got1);

@@ -89,7 +89,7 @@ run_fuzz() {
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVOK_FUZZ=ON -DVOK_SANITIZE=ON -DVOK_TESTS=OFF >/dev/null
   cmake --build "$dir" -j "$jobs"
-  for t in archive headers lz ppm filters script; do
+  for t in archive headers lz ppm filters script names texts; do
     mkdir -p "$dir/work/$t" "$dir/artifacts/$t"
     echo "==== fuzz $t for ${seconds}s"
     "$dir/bin/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \

@@ -104,5 +104,6 @@ enum : uint8_t {
 // the extension (name.vok, name.v00, name.v01, ...); new naming counts the volume number
 // in the name (name.part1.vok, name.part2.vok, ...). An executable's extension (setup.exe)
 // is replaced by "vok" first. Returns false when new naming found no number to count:
-// the name then becomes the second part of a set (setup.exe -> setup.part2.vok).
+// the name then becomes the second part of a set (setup.exe -> setup.part2.vok). A name
+// that has no room in the buffer to grow becomes empty (and false): the set ends there.
 bool AdvanceVolumeName(char* name, bool oldNaming);

@@ -14,27 +14,26 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Replaces the text from ext (inclusive) by text, within the name buffer.
-void replaceTail(char* name, char* ext, const char* text) {
-  size_t room = kNameSize - static_cast<size_t>(ext - name) - 1;
-  size_t n = strlen(text);
-  if (n > room) n = room;
-  memcpy(ext, text, n);
-  ext[n] = 0;
+// Replaces the text from at (inclusive, within the name) by text; false, changing
+// nothing, when the result would not fit the name buffer.
+bool replaceTail(char* name, char* at, const char* text) {
+  const size_t used = static_cast<size_t>(at - name);
+  const size_t n = strlen(text);
+  if (used + n >= static_cast<size_t>(kNameSize)) return false;
+  memcpy(at, text, n + 1);
+  return true;
 }
 
-// Returns the extension's dot, making sure the extension is a usable volume extension.
+// Returns the extension's dot, making sure the extension is a usable volume extension;
+// null when there is no room for one.
 char* prepareExtension(char* name) {
   char* ext = extensionOf(name);
   if (ext == nullptr) {
-    size_t len = strlen(name);
-    if (len + 4 >= kNameSize) return nullptr;
-    ext = name + len;
-    replaceTail(name, ext, ".vok");
-    return ext;
+    ext = name + strlen(name);
+    return replaceTail(name, ext, ".vok") ? ext : nullptr;
   }
   if (ext[1] == 0 || sameTextNoCase(ext + 1, "exe") || sameTextNoCase(ext + 1, "sfx"))
-    replaceTail(name, ext + 1, "vok");
+    return replaceTail(name, ext + 1, "vok") ? ext : nullptr;
   return ext;
 }
 
@@ -59,50 +58,51 @@ char* findVolumeDigit(char* name) {
   return last;
 }
 
-void incrementNumber(char* name, char* digit) {
+// False, changing nothing, when the number needs one more digit and the name has no room.
+bool incrementNumber(char* name, char* digit) {
+  char* first = digit;
+  while (first > name && isDigit(first[-1])) first--;
+  bool allNines = true;
+  for (char* p = first; p <= digit; p++) allNines = allNines && *p == '9';
+  const size_t len = strlen(name);
+  if (allNines && len + 1 >= static_cast<size_t>(kNameSize)) return false;
   for (char* p = digit;; p--) {
     if (*p != '9') {
       (*p)++;
-      return;
+      return true;
     }
     *p = '0';
-    if (p == name || !isDigit(p[-1])) {
-      size_t len = strlen(name);
-      if (len + 1 >= kNameSize) return;
+    if (p == first) {
       memmove(p + 1, p, len - static_cast<size_t>(p - name) + 1);
       *p = '1';
-      return;
+      return true;
     }
   }
 }
 
-bool advanceNewNaming(char* name, char* ext) {
+// -1 when the name has no room to grow.
+int advanceNewNaming(char* name, char* ext) {
   char* digit = findVolumeDigit(name);
-  if (digit != nullptr) {
-    incrementNumber(name, digit);
-    return true;
-  }
+  if (digit != nullptr) return incrementNumber(name, digit) ? 1 : -1;
   // A name without any number cannot be counted. A renamed first volume (setup.exe made
   // from setup.part1.exe) is most likely: continue as the second part of its set.
   char tail[kNameSize];
   snprintf(tail, sizeof tail, ".part2%s", ext);
-  replaceTail(name, ext, tail);
-  return false;
+  return replaceTail(name, ext, tail) ? 0 : -1;
 }
 
-void advanceOldNaming(char* name, char* ext) {
-  if (!isDigit(ext[2]) || !isDigit(ext[3])) {
-    replaceTail(name, ext + 2, "00");
-    return;
-  }
+// The extension has three characters after its dot here, or is given them.
+bool advanceOldNaming(char* name, char* ext) {
+  if (ext[1] == 0 || ext[2] == 0 || !isDigit(ext[2]) || !isDigit(ext[3]))
+    return replaceTail(name, ext + 2, "00");
   for (char* p = ext + 3;; p--) {
     if (p == ext + 1) {
       *p = *p == '9' ? 'A' : static_cast<char>(*p + 1);
-      return;
+      return true;
     }
     if (*p != '9') {
       (*p)++;
-      return;
+      return true;
     }
     *p = '0';
   }
@@ -112,8 +112,7 @@ void advanceOldNaming(char* name, char* ext) {
 
 bool AdvanceVolumeName(char* name, bool oldNaming) {
   char* ext = prepareExtension(name);
-  if (ext == nullptr) return false;
-  if (!oldNaming) return advanceNewNaming(name, ext);
-  advanceOldNaming(name, ext);
-  return true;
+  int counted = ext == nullptr ? -1 : oldNaming ? (advanceOldNaming(name, ext) ? 1 : -1) : advanceNewNaming(name, ext);
+  if (counted < 0) name[0] = 0;  // no room to grow: no next volume can be named
+  return counted > 0;
 }

@@ -19,18 +19,20 @@ bool ArchiveReader::openNextVolume(char* name) {
   copyText(name, kNameSize, current);
   AdvanceVolumeName(name, (mainHeader.blockFlags & kMainNewNaming) == 0);
   bool firstFailure = true;
-  while (!openExisting(name, nullptr)) {
+  while (name[0] == 0 || !openExisting(name, nullptr)) {
     if (firstFailure) {
       firstFailure = false;
       char alternative[kNameSize];
       copyText(alternative, kNameSize, current);
       AdvanceVolumeName(alternative, true);
-      if (openExisting(alternative, nullptr)) {
+      if (alternative[0] != 0 && openExisting(alternative, nullptr)) {
         copyText(name, kNameSize, alternative);
         return true;
       }
+      if (name[0] == 0) copyText(name, kNameSize, alternative);
     }
-    if (!AskNextVolume(name)) return false;
+    // A name with no room to grow names no next volume: the set ends here.
+    if (name[0] == 0 || !AskNextVolume(name)) return false;
   }
   return true;
 }

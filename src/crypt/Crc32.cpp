@@ -100,6 +100,9 @@ uint32_t braidBlocks(uint32_t crc, const uint8_t* p, size_t blocks) {
 }  // namespace
 
 void BuildCrcTable() {
+  // Every pass asks for the tables; they never change once built. The braid table's last
+  // entry is written last and is never 0.
+  if (braidTable[kWordBytes - 1][255] != 0) return;
   for (uint32_t i = 0; i < 256; i++) {
     uint32_t c = i;
     for (int step = 0; step < 8; step++) c = (c & 1) ? (c >> 1) ^ kPolynomial : c >> 1;

@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Fills the process-wide table; also done by UpdateCrc on first use.
+// Fills the process-wide table once; also done by UpdateCrc on first use.
 void BuildCrcTable();
 
 // Feeds bytes into a running value, with neither the initial nor the final inversion:

@@ -54,6 +54,8 @@ class Extractor : public PackedStream {
                  bool* matched);
   bool passwordReady(const FileHeader& h, const char* entryName);
   void setOutputNames(const ExtractOptions& options, const char* entryName, const wchar16* wideEntry);
+  bool outputAllowed(const ExtractOptions& options, const FileHeader& h, const char* entryName);
+  void makeCreatableFirst(const ExtractOptions& options);
   bool methodKnown(const FileHeader& h, const char* entryName);
   bool openOutput(ExtractOptions& options, const FileHeader& h, class DiskFile& out);
   void actOnEntry(EntryMode mode, ArchiveReader& archive, const FileHeader& h, const char* entryName,

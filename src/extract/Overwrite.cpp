@@ -91,6 +91,9 @@ bool prepareOutput(DiskFile* out, char* name, uint32_t dosTime, int64_t unpacked
     *skipped = true;
     return false;
   }
+  // A link or a hard-linked file at the name would carry the output to another name:
+  // the entry there is replaced, never written through.
+  if (out != nullptr && plat::isLinkOrHardLinked(name, wideOrNull(wideName))) deleteByName(name, wideName);
   if (out != nullptr && out->createAlways(name, wideOrNull(wideName))) return true;
   clearAttributes(name, wideName);
   makeParents(name, wideOrNull(wideName), true);

@@ -96,7 +96,8 @@ bool Extractor::processFolder(ExtractOptions& options, const FileHeader& h, bool
   if (!created) {
     uint32_t attributes = getAttributes(outName, wide);
     existed = attributes != plat::kNoAttributes;
-    if (existed && !isFolderAttr(attributes)) {
+    // A link is replaced like a file: its target is never given the folder's attributes.
+    if (existed && (!isFolderAttr(attributes) || (attributes & plat::kAttrReparsePoint))) {
       bool skipped = false;
       prepareOutput(nullptr, outName, h.dosTime, h.unpackedSize, &skipped, outWideName);
       existed = false;
@@ -132,6 +133,50 @@ bool Extractor::nameEntry(ExtractOptions& options, FileHeader& h, char* entryNam
   }
   stripUnsafePrefix(entryName, entryName);
   return true;
+}
+
+// False (reported) when the entry must not be written: it names the output folder itself,
+// whose attributes and times are the user's (a folder entry is then simply done), or a
+// folder on its way is a link that would carry it outside.
+bool Extractor::outputAllowed(const ExtractOptions& options, const FileHeader& h, const char* entryName) {
+  const TextId refused = h.isFolder() ? kTextCannotCreateFolder : kTextCannotCreate;
+  // The wide name, where there is one, is the name the system is given (its UTF-8 form may
+  // be longer than a narrow name holds: the narrow name is then empty).
+  char wideEntry[4 * kNameSize];
+  const bool byWide = outWideName[0] != 0 &&
+                      wideToAnsi(outWideName + wideLength(options.wideDestination), wideEntry, sizeof wideEntry);
+  if (byWide ? namesItsOwnFolder(wideEntry) : namesItsOwnFolder(entryName)) {
+    if (!h.isFolder()) {
+      ReportError(LoadText(refused), outName);
+      SetCode(ExitCreateFailed);
+    }
+    return false;
+  }
+  if (!linkAmongParents(outName, wideOrNull(outWideName), strlen(options.destination),
+                        wideLength(options.wideDestination)))
+    return true;
+  ReportError(LoadText(refused), outName);
+  SetCode(ExitCreateFailed);
+  return false;
+}
+
+// Windows refuses a name with control characters, and the name is then made creatable
+// (openOutput). A POSIX system would create it, so there it is made creatable first.
+void Extractor::makeCreatableFirst(const ExtractOptions& options) {
+#ifndef _WIN32
+  if (outWideName[0] != 0) {
+    char narrow[kNameSize];
+    if (!wideToAnsi(outWideName, narrow, sizeof narrow) || !hasControlChars(narrow)) return;
+    copyText(outName, kNameSize, narrow);
+    outWideName[0] = 0;
+  } else if (!hasControlChars(outName)) {
+    return;
+  }
+  const size_t destination = strlen(options.destination);
+  if (destination < strlen(outName)) replaceBadChars(outName + destination, true);
+#else
+  (void)options;
+#endif
 }
 
 // Prepares the output; a refused name gets one more try with its bad characters
@@ -301,6 +346,10 @@ bool Extractor::processFile(ExtractOptions& options, ArchiveReader& archive) {
   setOutputNames(options, entryName, wideEntry);
   bool wanted = matched && (h.blockFlags & kFileContinuedFromPrevious) == 0;
   if (!methodKnown(h, entryName)) wanted = false;
+  if (wanted && !testing) {
+    makeCreatableFirst(options);
+    if (!outputAllowed(options, h, entryName)) wanted = false;
+  }
   if (h.isFolder()) return processFolder(options, h, wanted, testing);
 
   DiskFile out;

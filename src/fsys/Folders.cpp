@@ -113,6 +113,27 @@ void makeParents(const char* name, const wchar16* wide, bool skipLast) {
   if (!isSeparator(last)) createFolder(name, wideMode ? wide : nullptr, 0);
 }
 
+bool linkAmongParents(const char* name, const wchar16* wide, size_t from, size_t fromWide, LinkTest isLink) {
+  if (wide != nullptr && wide[0] != 0) {
+    const size_t units = wideLength(wide);
+    for (size_t i = fromWide < units ? fromWide : units; i < static_cast<size_t>(kNameSize) && wide[i] != 0; i++) {
+      if (i <= fromWide || !isSeparator(wide[i])) continue;
+      wchar16 prefix[kNameSize];
+      wideCopyN(prefix, wide, i);
+      if (isLink("", prefix)) return true;
+    }
+    return false;
+  }
+  const size_t length = strlen(name);
+  for (const char* p = name + (from < length ? from : length); *p != 0; p = nextChar(p)) {
+    if (static_cast<size_t>(p - name) <= from || !isSeparator(*p)) continue;
+    char prefix[kNameSize];
+    copyText(prefix, sizeof prefix, name, static_cast<size_t>(p - name));
+    if (isLink(prefix, nullptr)) return true;
+  }
+  return false;
+}
+
 bool lookupEntry(const char* name, const wchar16* wide, FoundEntry* out) {
   if (hasWildcards(name, wide)) return false;
   plat::FindData found;

@@ -38,6 +38,14 @@ plat::CreateFolderResult createFolder(const char* name, const wchar16* wide, uin
 // slash, since destinations typed by users use it); then the whole name unless skipLast
 // or it ends with a separator. Failures are ignored: folders may exist already.
 void makeParents(const char* name, const wchar16* wide, bool skipLast);
+// True when a folder on the way to name, after its first `from` characters (or, with a
+// wide name, `fromWide` units: the destination, which is the user's to choose), is a
+// link: a symbolic link, junction or other reparse point that would carry the output
+// elsewhere. Both separators count (the system takes both). The last part is not asked
+// about. isLink is the system's test; tests pass their own.
+typedef bool (*LinkTest)(const char* name, const wchar16* wide);
+bool linkAmongParents(const char* name, const wchar16* wide, size_t from, size_t fromWide = 0,
+                      LinkTest isLink = plat::isLink);
 // False for a name with wildcards (without asking the system) and for a missing entry.
 // The system also finds an entry by its short alias, so out->name may differ from name.
 bool lookupEntry(const char* name, const wchar16* wide, FoundEntry* out);

@@ -213,6 +213,28 @@ bool isCreatableName(const char* name) {
   return strpbrk(name, kRefusedChars) == nullptr;
 }
 
+bool hasControlChars(const char* name) {
+  for (const char* p = name; *p != 0; p = nextChar(p))
+    if (static_cast<uint8_t>(*p) < 0x20) return true;
+  return false;
+}
+
+bool namesItsOwnFolder(const char* name) {
+  int depth = 0;
+  for (const char* part = name; *part != 0;) {
+    const char* end = part;
+    while (*end != 0 && !isSeparator(*end)) end = nextChar(end);
+    const size_t length = static_cast<size_t>(end - part);
+    if (length == 2 && part[0] == '.' && part[1] == '.') {
+      if (depth > 0) depth--;
+    } else if (length > 0 && !(length == 1 && part[0] == '.')) {
+      depth++;
+    }
+    part = *end != 0 ? end + 1 : end;
+  }
+  return depth == 0;
+}
+
 void replaceBadChars(char* name, bool fullSet) {
   const char* bad = fullSet ? kRefusedChars : kWildcardChars;
   size_t index = 0;

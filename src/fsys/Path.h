@@ -60,6 +60,11 @@ const wchar16* stripUnsafePrefix(const wchar16* name, wchar16* dest = nullptr,
 
 // False for an empty name, a control character, one of ?*<>|" or a ':' after the drive.
 bool isCreatableName(const char* name);
+// A character below 0x20 (the test of isCreatableName that a POSIX system would not make).
+bool hasControlChars(const char* name);
+// True when a relative name leads, part by part, back to the folder it is taken in: "",
+// ".", "./", "a/..", "a/./../.".
+bool namesItsOwnFolder(const char* name);
 // In place: ?*<>|" (fullSet) or ?* (otherwise), control characters (fullSet) and a ':'
 // after the drive become '_'.
 void replaceBadChars(char* name, bool fullSet);

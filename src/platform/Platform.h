@@ -59,10 +59,18 @@ constexpr uint32_t kAttrSystem = 0x04;
 constexpr uint32_t kAttrVolumeLabel = 0x08;
 constexpr uint32_t kAttrFolder = 0x10;
 constexpr uint32_t kAttrArchive = 0x20;
+constexpr uint32_t kAttrReparsePoint = 0x400;  // a symbolic link or junction
 constexpr uint32_t kNoAttributes = 0xFFFFFFFF;
 
+// Neither follows a link at the name: a link reports its own attributes with
+// kAttrReparsePoint (and kAttrFolder for a link to a folder), and its target's attributes
+// are never changed through it.
 uint32_t getAttributes(const char* name, const wchar16* wide);  // kNoAttributes if absent
 bool setAttributes(const char* name, const wchar16* wide, uint32_t attributes);
+// True when writing to the file at name would change what another name shows: the name
+// holds a link (symbolic link, reparse point) or a file with more than one name (a hard
+// link). Such an entry is replaced, never written through.
+bool isLinkOrHardLinked(const char* name, const wchar16* wide);
 
 // ---- Folders and look-ups --------------------------------------------------------------
 
@@ -73,7 +81,8 @@ CreateFolderResult createFolder(const char* name, const wchar16* wide);
 // taken. Writes the new folder's name into dest. False when none could be made.
 bool createPrivateFolder(const char* parent, const char* prefix, char* dest, size_t destSize);
 
-// Times of a folder; also sets times on a folder (which cannot be opened as a file).
+// Times of a folder; also sets times on a folder (which cannot be opened as a file). A link
+// at the name gets the times itself (where the system allows), its target never.
 bool setFolderTimes(const char* name, const FileTime* created, const FileTime* accessed,
                     const FileTime* modified);
 
@@ -134,6 +143,10 @@ bool fullPathName(const char* name, char* dest, size_t destSize);
 uint32_t tickCount();
 void sleepMs(uint32_t ms);
 [[noreturn]] void exitProcess(int code);
+// A write past the process's file-size limit then fails like any failed write (a write
+// error, the unfinished output deleted) instead of ending the process: POSIX ignores
+// SIGXFSZ; Windows has no such signal.
+void keepRunningPastSizeLimit();
 
 // ---- Memory ----------------------------------------------------------------------------
 
@@ -180,7 +193,7 @@ void closeProgram(ProcessHandle process);
 // never followed.
 bool removeTree(const char* name);
 // A symbolic link (POSIX) or a reparse point such as a junction (Windows).
-bool isLink(const char* name);
+bool isLink(const char* name, const wchar16* wide = nullptr);
 
 // The folders shortcuts go to, by their Windows numbers.
 enum SpecialFolder {

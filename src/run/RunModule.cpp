@@ -16,6 +16,7 @@
 #include "ui/MessageLog.h"
 
 void RunModule() {
+  plat::keepRunningPastSizeLimit();
   buildLeadByteTable();
   ScanCommandLine(plat::commandLine());
   // Opened before the destination becomes the current folder, so a relative name means

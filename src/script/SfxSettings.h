@@ -8,6 +8,9 @@ struct SfxSettingsData {
   bool silentFromCommandLine = false;
   bool tempMode = false;
   bool keepTempFolder = false;
+  // The private folder this run made in temporary mode; empty when it made none. Only
+  // this folder is ever removed at exit.
+  char tempFolder[kNameSize] = {};
   bool savePathEnabled = false;
   char scriptDestination[kNameSize] = {};
   // From the command line: /d= (wins over the script's Path) and /log=; empty when absent.

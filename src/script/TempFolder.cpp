@@ -3,12 +3,16 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/ExitStatus.h"
 #include "base/RunState.h"
+#include "base/TextCopy.h"
 #include "fsys/Path.h"
 #include "platform/Platform.h"
 #include "script/ScriptActions.h"
 #include "script/ScriptHost.h"
 #include "script/SfxSettings.h"
+#include "ui/Reports.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -16,9 +20,23 @@ namespace {
 // at once, before any question: a folder only named and made later could be made first
 // by another account (the temporary folder is shared) and filled with links.
 bool makeTempFolder(char* name, size_t size) {
-  char base[kNameSize];
-  return plat::tempPath(base, sizeof base) &&
-         plat::createPrivateFolder(base, kTempFolderPrefix, name, size);
+  char base[kNameSize] = {};
+  if (plat::tempPath(base, sizeof base) && plat::createPrivateFolder(base, kTempFolderPrefix, name, size))
+    return true;
+  copyText(name, size, base);
+  const size_t used = strlen(name);
+  copyText(name + used, size - used, kTempFolderPrefix);
+  return false;
+}
+
+// Without its private folder the run has nowhere safe to extract: the folder it was
+// started from is the user's, and would be filled (and its files replaced) instead.
+void stopWithoutFolder(ScriptHost* host, const char* name) {
+  ReportError(LoadText(kTextCannotCreateFolder), name);
+  SetCode(ExitCreateFailed);
+  SfxSettings().keepTempFolder = true;
+  Process().runState = kRunCancelled;
+  if (host != nullptr) host->endDialog(1);
 }
 
 // False when the user declined.
@@ -69,22 +87,27 @@ void UnescapeQuestion(const char* question, char* out, size_t size) {
 void PrepareTempFolder(ScriptHost* host, const char* value, const char* field0,
                        const char* field1) {
   char name[kNameSize];
-  const bool made = makeTempFolder(name, sizeof name);
-  if (made && host != nullptr) host->setDestination(name);
-  if (value[0] != 0 && !SfxSettings().silentFromCommandLine &&
-      !askStartQuestion(host, value, field0, field1) && made)
+  if (!makeTempFolder(name, sizeof name)) {
+    stopWithoutFolder(host, name);
+    return;
+  }
+  copyText(SfxSettings().tempFolder, kNameSize, name);
+  if (host != nullptr) host->setDestination(name);
+  if (value[0] != 0 && !SfxSettings().silentFromCommandLine && !askStartQuestion(host, value, field0, field1)) {
     plat::removeTree(name);  // still empty: nothing was extracted into it
+    SfxSettings().tempFolder[0] = 0;
+  }
 }
 
+// Only the folder this run made, and only while it is still the current folder (its name
+// part, six unforeseeable characters included, is compared: the system may report the
+// current folder through another path, such as a temporary folder reached by a link).
 void RemoveTempFolder() {
-  if (SfxSettings().keepTempFolder) return;
-  char folder[kNameSize];
-  if (!plat::currentDirectory(folder, sizeof folder)) return;
-  // Only a folder of our own making is removed: the current folder must still be one.
-  const size_t prefixLength = strlen(kTempFolderPrefix);
-  if (strlen(nameStart(folder)) < prefixLength ||
-      !plat::sameTextNoCase(nameStart(folder), kTempFolderPrefix, static_cast<int>(prefixLength)))
-    return;
+  const SfxSettingsData& settings = SfxSettings();
+  if (settings.keepTempFolder || settings.tempFolder[0] == 0) return;
+  char current[kNameSize];
+  if (!plat::currentDirectory(current, sizeof current)) return;
+  if (strcmp(nameStart(current), nameStart(settings.tempFolder)) != 0) return;
   if (!plat::setCurrentDirectory("..")) return;
-  plat::removeTree(folder);
+  plat::removeTree(settings.tempFolder);
 }

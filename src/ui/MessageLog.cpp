@@ -8,6 +8,7 @@
 #include "base/ExitStatus.h"
 #include "base/Types.h"
 #include "platform/Platform.h"
+#include "ui/ShownText.h"
 
 namespace {
 
@@ -57,19 +58,23 @@ bool OpenMessageLog(const char* name) {
   return logHandle != plat::kInvalidFile;
 }
 
+// The names in message lines are escaped already; a text shown as it is (ReportInfo) is
+// escaped here, keeping the line breaks of the module's own texts.
 void LogMessageLine(const char* text) {
   if (logHandle == plat::kInvalidFile) return;
+  char shown[4 * kNameSize];
+  EscapeControls(text, shown, sizeof shown, kEscapeDocument);
   char line[kNameSize + 64];
   size_t used = formatTimeStamp(line, sizeof line);
-  const size_t length = strlen(text);
+  const size_t length = strlen(shown);
   if (used + length + sizeof kLineEnd <= sizeof line) {
-    memcpy(line + used, text, length);
+    memcpy(line + used, shown, length);
     memcpy(line + used + length, kLineEnd, sizeof kLineEnd - 1);
     writeAll(line, used + length + sizeof kLineEnd - 1);
     return;
   }
   writeAll(line, used);  // a line longer than any message: in parts
-  writeAll(text, length);
+  writeAll(shown, length);
   writeAll(kLineEnd, sizeof kLineEnd - 1);
 }
 

@@ -54,13 +54,10 @@ const FailureReporter uiFailureReporter = {showFailure, askRetryAfterFailedWrite
 void ReportError(const char* format, ...) {
   if (Process().runState != kRunActive || format == nullptr || *format == 0) return;
   uint32_t savedError = plat::lastError();
-  char line[kNameSize];
   va_list args;
   va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
+  WriteErrorV(format, args);
   va_end(args);
-  // A text without built-in wording, passed as "%s", makes an empty line: not shown.
-  if (line[0] != 0) WriteError("%s", line);
   plat::setLastError(savedError);
 }
 

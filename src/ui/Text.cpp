@@ -9,6 +9,7 @@
 #include "base/RunState.h"
 #include "platform/Platform.h"
 #include "ui/MessageLog.h"
+#include "ui/ShownText.h"
 #include "ui/TextOverrides.h"
 #include "ui/UserInterface.h"
 
@@ -30,11 +31,14 @@ const TextEntry kTexts[] = {
 constexpr int kTextBuffers = 8;
 constexpr int kTextBufferSize = 256;
 
-void appendFormatted(bool isError, const char* format, va_list args) {
+// False when the line came out empty: an empty text is never shown.
+bool appendFormatted(bool isError, const char* format, va_list args) {
   char line[kNameSize];
-  vsnprintf(line, sizeof line, format, args);
+  FormatShown(line, sizeof line, format, args);
+  if (line[0] == 0) return false;
   LogMessageLine(line);
   activeUi().appendMessage(isError, line);
+  return true;
 }
 
 }  // namespace
@@ -69,14 +73,17 @@ void WriteInfo(const char* format, ...) {
 }
 
 void WriteError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteErrorV(format, args);
+  va_end(args);
+}
+
+void WriteErrorV(const char* format, va_list args) {
   if (format == nullptr) {
     Process().errorMessageCount++;
     return;
   }
   if (*format == 0) return;
-  va_list args;
-  va_start(args, format);
-  appendFormatted(true, format, args);
-  va_end(args);
-  Process().errorMessageCount++;
+  if (appendFormatted(true, format, args)) Process().errorMessageCount++;
 }

@@ -1,6 +1,8 @@
 // User-interface texts by string-table id, and the message window's two entry points.
 #pragma once
 
+#include <stdarg.h>
+
 #include "base/Types.h"
 
 // The ids of the string table, by name. A text is asked for by its name only: a bare
@@ -21,8 +23,10 @@ const char* BuiltinText(TextId id);
 // for the next seven calls only.
 const char* LoadText(TextId id);
 
-// Message window lines. The format comes from the string table; arguments carry names.
-// WriteError counts every line in errorMessageCount; with a null format it only counts.
+// Message window lines. The format comes from the string table; arguments carry names,
+// whose control characters are shown escaped (ShownText.h). A line that comes out empty
+// (a text without wording) is neither shown nor counted. WriteError counts every line in
+// errorMessageCount; with a null format it only counts.
 void WriteInfo(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
@@ -33,3 +37,4 @@ void WriteError(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+void WriteErrorV(const char* format, va_list args);

@@ -1,6 +1,7 @@
 """Installers built with vokpack, run as a user runs them: what lands in the destination,
 what the module says, and the exit code."""
 import os
+import resource
 import stat
 import subprocess
 
@@ -295,3 +296,54 @@ def test_damaged_middle_part_fails_its_packed_crc(work):
     assert "CRC failed in big.bin" in result.output
     assert result.code == 3, result
     assert not (work / "dest" / "big.bin").exists()
+
+
+def limit_file_size(size):
+    """For preexec_fn: the limit ulimit -f sets, in bytes."""
+    return lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+
+
+@native_only("the file-size limit of a POSIX process")
+@pytest.mark.parametrize("method", ["0", "3"])
+def test_a_file_past_the_size_limit_is_a_write_error(work, method):
+    """Under ulimit -f the write past the limit fails: a write error (exit 5) with the
+    unfinished file deleted, not a process ended by SIGXFSZ with a partial file."""
+    (work / "src" / "big.bin").write_bytes(os.urandom(1_500_000))
+    setup = build_installer(work / "src", work / "dist" / "setup.exe", "-m", method)
+    os.chmod(setup, 0o755)
+    (work / "dest").mkdir(exist_ok=True)
+    proc = subprocess.run([str(setup), "/s"], cwd=work / "dest", capture_output=True, text=True,
+                          timeout=60, preexec_fn=limit_file_size(512 * 1024))
+    assert proc.returncode == 5, proc
+    assert "big.bin" in proc.stderr
+    assert tree(work / "dest") == {}
+
+
+CONTROL_NAMES = ["a\x1b]0;title\x07b.txt", "c\x1b[2Jd.txt", "e\nforged line.txt", "f\rg\th.txt",
+                 "i\u009b2Jj.txt"]
+RAW_CONTROLS = ["\x1b", "\x07", "\r", "\t", "\u009b", "\x9b"]
+
+
+@native_only("Windows refuses such names (a create error), and with errors the Windows module "
+             "waits for the user; the escaping itself is unit-tested under Wine")
+def test_control_characters_in_names_are_escaped_and_never_created(work):
+    """Names from the archive reach the terminal and the log with their control characters
+    escaped, one name per line; the files are created under names without the controls
+    the system refuses on Windows (below 0x20)."""
+    for i, name in enumerate(CONTROL_NAMES):
+        (work / "src" / name).write_text(str(i))
+    setup = build_installer(work / "src", work / "dist" / "setup.exe")
+    log = work / "log.txt"
+    result = run_installer(setup, work / "dest", args=("/s", f"/log={log}"))
+    assert result.code == 0, result
+    logged = log.read_text(encoding="utf-8", errors="surrogateescape")
+    for text in (result.output, logged):
+        for raw in RAW_CONTROLS:
+            assert raw not in text, (raw, text)
+    assert "\\x1b]0;title\\x07b.txt" in logged
+    assert "e\\nforged line.txt" in logged
+    assert not any(line.startswith("forged line") for line in logged.splitlines())
+    made = sorted(p.name for p in (work / "dest").iterdir())
+    assert len(made) == len(CONTROL_NAMES), made
+    for name in made:
+        assert not any(ord(c) < 0x20 for c in name), repr(name)

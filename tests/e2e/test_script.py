@@ -143,6 +143,24 @@ def test_temp_mode_runs_setup_in_a_temporary_folder_and_removes_it(work, env):
     assert tree(work / "dest") == {}
 
 
+@native_only("Wine takes its temporary folder from the prefix's registry, not from TMP or "
+             "TEMP; the unit test TempMode.AFolderThatCannotBeMadeStopsTheRun runs under Wine")
+def test_temp_mode_without_a_temporary_folder_extracts_nothing(work, env):
+    """The private folder cannot be made: the run stops with an error instead of
+    extracting into the folder it was started from, and removes nothing there, even where
+    that folder's name starts like a temporary folder's."""
+    (work / "src" / "payload.txt").write_text("new")
+    setup = installer_with(work, "TempMode\nOverwrite=1\n")
+    start = work / "VokSFXmine"
+    start.mkdir()
+    (start / "payload.txt").write_text("mine")
+    (start / "notes.txt").write_text("notes")
+    env = dict(env, TMPDIR=work / "no-such-tmp")
+    result = run_installer(setup, start, env=env)
+    assert result.code == 9, result
+    assert tree(start) == {"payload.txt": b"mine", "notes.txt": b"notes"}, result
+
+
 def winepath(windows_path):
     out = subprocess.run([WINE, "winepath", "-u", windows_path], capture_output=True,
                          text=True)

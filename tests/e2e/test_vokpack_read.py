@@ -3,6 +3,7 @@ writing the same bytes again from the same input (reproducible output). Native t
 these tests run once, in the Linux pass."""
 import json
 import os
+import resource
 import shutil
 import subprocess
 import time
@@ -184,6 +185,123 @@ def test_list_table_and_errors(work):
     assert absent.returncode == 6
     usage = run("extract", archive)
     assert usage.returncode == 1 and "-o FOLDER" in usage.stderr
+
+
+def path_of_length(folder, total, tail):
+    """A path of exactly `total` bytes that ends in `tail`, through folders of 100 bytes
+    (a single name holds at most 255)."""
+    while total - len(str(folder)) - 1 > 255:
+        folder = folder / ("d" * 100)
+    folder.mkdir(parents=True, exist_ok=True)
+    return folder / ("v" * (total - len(str(folder)) - 1 - len(tail)) + tail)
+
+
+@pytest.mark.parametrize("command", ["list", "extract"])
+def test_a_volume_name_at_the_buffers_end_ends_the_set(work, command):
+    """The first volume of an old-naming set renamed to a path of 1023 bytes ending in
+    ".": the next name (".vok", then ".v00") has no room to grow, so the set ends with
+    the missing-volume message instead of a write past the name or the same volume read
+    again and again."""
+    (work / "src" / "rand.bin").write_bytes(os.urandom(150_000))
+    vokpack("create", "--old-naming", "--volume-size", "60k", "-o", work / "dist" / "a.vok",
+            work / "src" / "rand.bin")
+    first = path_of_length(work / "long", 1023, ".")
+    assert len(os.fsencode(first)) == 1023
+    (work / "dist" / "a.vok").rename(first)
+    args = ["-o", work / "dest"] if command == "extract" else []
+    try:
+        result = subprocess.run([str(TOOLS / "vokpack"), command, *map(str, args), str(first)],
+                                capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        pytest.fail(f"vokpack {command} went on for 30 s")
+    # The file goes on in the volume that cannot be named: extract fails its CRC.
+    assert result.returncode == (1 if command == "list" else 3), result
+    assert "The required volume is absent" in result.stderr
+    assert "stack smashing" not in result.stderr
+
+
+def test_extract_past_the_file_size_limit_is_a_write_error(work):
+    """Under ulimit -f: exit 5 and the unfinished file deleted, not SIGXFSZ."""
+    (work / "src" / "big.bin").write_bytes(os.urandom(1_500_000))
+    vokpack("create", "-o", work / "dist" / "a.vok", work / "src" / "big.bin")
+    limit = 512 * 1024
+    proc = subprocess.run([str(TOOLS / "vokpack"), "extract", "-o", str(work / "dest"),
+                           str(work / "dist" / "a.vok")], capture_output=True, text=True,
+                          timeout=60,
+                          preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+    assert proc.returncode == 5, proc
+    assert tree(work / "dest") == {}
+
+
+CONTROL_NAMES = ["a\x1b]0;title\x07b.txt", "e\nforged.txt", "f\rg\th.txt", "i\u009b2Jj.txt"]
+
+
+def assert_no_raw_controls(text):
+    for raw in ("\x1b", "\x07", "\r", "\t", "\u009b"):
+        assert raw not in text, (raw, text)
+
+
+def test_list_extract_and_errors_show_names_escaped(work):
+    """The table, extract -v and every vokpack: line show the archive's names with their
+    control characters escaped; a row is one line."""
+    for i, name in enumerate(CONTROL_NAMES):
+        (work / "src" / name).write_text(str(i))
+    archive = work / "dist" / "a.vok"
+    vokpack("create", "-o", archive, str(work / "src") + "/.")
+    table = run("list", archive)
+    assert table.returncode == 0, table.stderr
+    assert_no_raw_controls(table.stdout)
+    rows = table.stdout.splitlines()
+    assert len(rows) == 2 + len(CONTROL_NAMES) + 1, rows
+    assert any(row.endswith("a\\x1b]0;title\\x07b.txt") for row in rows), rows
+    assert any(row.endswith("e\\nforged.txt") for row in rows), rows
+    listed = json.loads(run("list", "--json", archive).stdout)
+    assert sorted(e["name"] for e in listed["entries"]) == sorted(CONTROL_NAMES)
+
+    extracted = run("extract", "-v", "-o", work / "dest", archive)
+    assert extracted.returncode == 0, extracted.stderr
+    assert_no_raw_controls(extracted.stdout + extracted.stderr)
+    assert "e\\nforged.txt" in extracted.stdout
+    kept = run("extract", "-o", work / "dest", archive)  # every file exists: kept, warned
+    assert kept.returncode == 1
+    assert_no_raw_controls(kept.stderr)
+    assert len(kept.stderr.splitlines()) == len(CONTROL_NAMES) + 1, kept.stderr  # and the summary
+
+
+def test_a_text_without_wording_prints_no_empty_line(work):
+    """A name refused by the system whose characters cannot be replaced by better ones
+    leads to a text without wording: no empty "vokpack:" line for it."""
+    (work / "src" / "f?").mkdir()
+    (work / "src" / "f?" / "g.txt").write_text("g")
+    archive = work / "dist" / "a.vok"
+    vokpack("create", "-o", archive, str(work / "src") + "/.")
+    (work / "dest" / "f?").write_text("a file where the folder should be")
+    result = run("extract", "-o", work / "dest", archive)
+    assert result.returncode != 0
+    lines = result.stderr.splitlines()
+    assert lines, result
+    assert all(line.strip() not in ("vokpack:", "") for line in lines), lines
+
+
+def test_names_longer_than_a_narrow_name_are_listed_and_extracted(work):
+    """A Unicode name whose UTF-8 form passes 1023 bytes (five folders of 80 three-byte
+    characters): the system's limit holds, not the narrow name's buffer, and the table
+    shows the whole name (it showed none)."""
+    folder = work / "src"
+    for _ in range(5):
+        folder = folder / ("\u6f22" * 80)
+    folder.mkdir(parents=True)
+    (folder / "deep.txt").write_text("deep")
+    relative = str((folder / "deep.txt").relative_to(work / "src"))
+    assert len(relative.encode()) > 1023
+    archive = work / "dist" / "a.vok"
+    vokpack("create", "-o", archive, str(work / "src") + "/.")
+    table = run("list", archive)
+    assert table.returncode == 0, table.stderr
+    assert any(row.endswith(relative) for row in table.stdout.splitlines()), table.stdout
+    extracted = run("extract", "-o", work / "dest", archive)
+    assert extracted.returncode == 0, extracted.stderr
+    assert (work / "dest" / relative).read_text() == "deep"
 
 
 # ---- Reproducible output -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // vokpack: the archive writer and installer builder. Sends each command to its handler:
 // list, test and extract read an archive back; create and sfx write one.
+#include <signal.h>
 #include <stdio.h>
 
 #include <string>
@@ -13,6 +14,9 @@
 using namespace vokpack;
 
 int main(int rawCount, char** rawArguments) {
+  // A write past the file-size limit (ulimit -f) fails as a write error, reported and
+  // cleaned up like any other, instead of ending the program with a partial file.
+  signal(SIGXFSZ, SIG_IGN);
   // The command line's own arguments are used where they are, so that a password given
   // there is blanked in the process's argument list; those of @FILE arguments live here.
   std::vector<std::vector<std::string>> fromFiles;

@@ -163,17 +163,23 @@ bool moveFile(const char* from, const char* to) {
 
 bool deleteAtRestart(const char*) { return false; }
 
+// A link is described as Windows describes one: its own entry, a folder when it leads to one.
 uint32_t getAttributes(const char* name, const wchar16* wide) {
   posix::NativePath path;
   struct stat st;
-  if (!posix::toNativePath(name, wide, &path) || stat(path.text, &st) != 0) return kNoAttributes;
-  return posix::attributesOf(st);
+  if (!posix::toNativePath(name, wide, &path) || lstat(path.text, &st) != 0) return kNoAttributes;
+  if (!S_ISLNK(st.st_mode)) return posix::attributesOf(st);
+  struct stat target;
+  const bool folder = stat(path.text, &target) == 0 && S_ISDIR(target.st_mode);
+  return kAttrReparsePoint | (folder ? kAttrFolder : kAttrArchive);
 }
 
+// A link's own mode means nothing and chmod would change its target's: refused.
 bool setAttributes(const char* name, const wchar16* wide, uint32_t attributes) {
   posix::NativePath path;
   struct stat st;
-  if (!posix::toNativePath(name, wide, &path) || stat(path.text, &st) != 0) return false;
+  if (!posix::toNativePath(name, wide, &path) || lstat(path.text, &st) != 0 || S_ISLNK(st.st_mode))
+    return false;
   const mode_t allWrite = S_IWUSR | S_IWGRP | S_IWOTH;
   mode_t mode = st.st_mode & posix::kPermissionBits;
   if (attributes & kAttrReadOnly)
@@ -194,11 +200,17 @@ CreateFolderResult createFolder(const char* name, const wchar16* wide) {
 bool setFolderTimes(const char* name, const FileTime*, const FileTime* accessed,
                     const FileTime* modified) {
   posix::NativePath path;
-  struct stat st;
-  if (!posix::toNativePath(name, nullptr, &path) || stat(path.text, &st) != 0) return false;
+  if (!posix::toNativePath(name, nullptr, &path)) return false;
   struct timespec times[2];
   fillTimes(accessed, modified, times);
-  return utimensat(AT_FDCWD, path.text, times, 0) == 0;
+  return utimensat(AT_FDCWD, path.text, times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool isLinkOrHardLinked(const char* name, const wchar16* wide) {
+  posix::NativePath path;
+  struct stat st;
+  if (!posix::toNativePath(name, wide, &path) || lstat(path.text, &st) != 0) return false;
+  return S_ISLNK(st.st_mode) || (!S_ISDIR(st.st_mode) && st.st_nlink > 1);
 }
 
 }  // namespace plat

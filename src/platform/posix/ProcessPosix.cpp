@@ -2,6 +2,7 @@
 // form, the module path from /proc/self/exe, errno as the last-error value.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -194,6 +195,8 @@ void exitProcess(int code) {
   fflush(nullptr);
   _exit(code);
 }
+
+void keepRunningPastSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
 
 uint32_t lastError() { return static_cast<uint32_t>(errno); }
 void setLastError(uint32_t value) { errno = static_cast<int>(value); }

@@ -119,10 +119,10 @@ bool removeTree(const char* name) {
   return nftw(path.text, removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
-bool isLink(const char* name) {
+bool isLink(const char* name, const wchar16* wide) {
   posix::NativePath path;
   struct stat st;
-  return posix::toNativePath(name, nullptr, &path) && lstat(path.text, &st) == 0 &&
+  return posix::toNativePath(name, wide, &path) && lstat(path.text, &st) == 0 &&
          S_ISLNK(st.st_mode);
 }
 

@@ -97,6 +97,21 @@ uint32_t getAttributes(const char* name, const wchar16* wide) {
   return takeWidePath(wide) ? GetFileAttributesW(asWin(wide)) : GetFileAttributesA(name);
 }
 
+bool isLinkOrHardLinked(const char* name, const wchar16* wide) {
+  const DWORD attributes = getAttributes(name, wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+  // No access asked for: only the file's information is read, whoever holds it open.
+  HANDLE h = toHandle(createFile(name, wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT));
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool shared = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks > 1;
+  CloseHandle(h);
+  return shared;
+}
+
+// SetFileAttributes changes a reparse point itself, never its target.
 bool setAttributes(const char* name, const wchar16* wide, uint32_t attributes) {
   return (takeWidePath(wide) ? SetFileAttributesW(asWin(wide), attributes)
                              : SetFileAttributesA(name, attributes)) != 0;

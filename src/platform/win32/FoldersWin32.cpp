@@ -20,8 +20,9 @@ bool setFolderTimes(const char* name, const FileTime* created, const FileTime* a
                     const FileTime* modified) {
   // Only the NT family opens a folder as a handle (backup semantics).
   if (!useWideApi()) return false;
-  HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // A junction or symbolic link is opened itself: its target's times stay.
+  HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool ok = setFileTimes(fromHandle(h), created, accessed, modified);
   CloseHandle(h);

@@ -65,4 +65,6 @@ void exitProcess(int code) {
   __builtin_unreachable();
 }
 
+void keepRunningPastSizeLimit() {}
+
 }  // namespace plat

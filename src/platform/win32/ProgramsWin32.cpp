@@ -110,8 +110,8 @@ bool removeTree(const char* name) {
   return removeEntry(name, attributes, 0);
 }
 
-bool isLink(const char* name) {
-  const DWORD attributes = GetFileAttributesA(name);
+bool isLink(const char* name, const wchar16* wide) {
+  const DWORD attributes = getAttributes(name, wide);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 

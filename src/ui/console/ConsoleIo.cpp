@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "ui/ShownText.h"
 #include "ui/console/ConsoleBreak.h"
 
 ConsoleIo::ConsoleIo(int inputFd, int outputFd, bool inputIsTerminal, bool outputIsTerminal)
@@ -107,8 +108,9 @@ void ConsoleIo::print(const char* format, ...) {
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  MakePrintable(text);
-  writeAll(text, strlen(text));
+  char shown[4 * sizeof text];
+  EscapeControls(text, shown, sizeof shown, kEscapeDocument);
+  writeAll(shown, strlen(shown));
 }
 
 // Any length (a licence may be long), in pieces that keep each CR LF pair together.
@@ -120,20 +122,11 @@ void ConsoleIo::printText(const char* text) {
     if (text[n] != 0 && n > 1 && text[n - 1] == '\r') n--;
     memcpy(piece, text, n);
     piece[n] = 0;
-    MakePrintable(piece);
-    writeAll(piece, strlen(piece));
+    char shown[4 * sizeof piece];
+    EscapeControls(piece, shown, sizeof shown, kEscapeDocument);
+    writeAll(shown, strlen(shown));
     text += n;
   }
 }
 
 void ConsoleIo::writeRaw(const char* text) { writeAll(text, strlen(text)); }
-
-void MakePrintable(char* text) {
-  char* out = text;
-  for (const char* p = text; *p; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '\r' && p[1] == '\n') continue;  // a CR LF line end is a line end
-    *out++ = (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F ? '?' : *p;
-  }
-  *out = 0;
-}

@@ -37,13 +37,14 @@ class ConsoleIo {
   // prompt is written after echo is off, and a line end follows the answer.
   bool readSecret(const char* prompt, char* line, size_t capacity);
 
-  // Formatted text; the result (at most 4095 bytes) is cleaned of control characters.
+  // Formatted text; the result (at most 4095 bytes) has its control characters escaped
+  // but its line breaks and tabs kept (kEscapeDocument): names go in escaped as lines.
   void print(const char* format, ...)
 #if defined(__GNUC__)
       __attribute__((format(printf, 2, 3)))
 #endif
       ;
-  // Text cleaned of control characters, unformatted.
+  // Text with its control characters escaped, line breaks and tabs kept; unformatted.
   void printText(const char* text);
   // Bytes as they are: the front end's own escape sequences and carriage returns.
   void writeRaw(const char* text);
@@ -60,5 +61,3 @@ class ConsoleIo {
   int ownedFd_ = -1;  // the controlling terminal when it was opened here
 };
 
-// Replaces the control characters of text in place (see the file comment).
-void MakePrintable(char* text);

@@ -2,6 +2,8 @@
 // asks for them; Ctrl+C cancels for as long as the start step lasts.
 #include "ui/console/ConsoleStart.h"
 
+#include <string.h>
+
 #include "base/TextCopy.h"
 #include "platform/Platform.h"
 #include "ui/Text.h"
@@ -86,7 +88,16 @@ bool ConsoleStart::askLicense(StartSteps& steps) {
   return ui_.confirm("Do you accept the license?", "accept", "decline");
 }
 
-void ConsoleStart::reportInaccessibleFolder(const char* text) { WriteError("%s", text); }
+// The text is the folder's name and the reason, on lines of their own: one error line each,
+// since a name's line break is escaped in a line.
+void ConsoleStart::reportInaccessibleFolder(const char* text) {
+  for (const char* line = text; *line != 0;) {
+    const char* end = strchr(line, '\n');
+    const int length = end != nullptr ? static_cast<int>(end - line) : static_cast<int>(strlen(line));
+    WriteError("%.*s", length, line);
+    line = end != nullptr ? end + 1 : line + length;
+  }
+}
 
 void ConsoleStart::showSummary(const char* text) {
   ui_.endProgress();

@@ -11,6 +11,7 @@
 
 #include "base/RunState.h"
 #include "ui/HtmlToPlainText.h"
+#include "ui/ShownText.h"
 #include "ui/Text.h"
 #include "ui/TextOverrides.h"
 #include "ui/console/ConsoleBreak.h"
@@ -61,11 +62,14 @@ void cutUtf8(char* text, size_t limit) {
   text[end] = 0;
 }
 
-// A name as the user knows it on this system: the module builds names with backslashes.
+// A name as the user knows it on this system (the module builds names with backslashes),
+// shown on one line with its control characters escaped.
 void nativeName(const char* name, char* out, size_t capacity) {
-  copyText(out, capacity, name);
-  for (char* p = out; *p; ++p)
+  char native[kNameSize];
+  copyText(native, sizeof native, name);
+  for (char* p = native; *p; ++p)
     if (*p == '\\') *p = '/';
+  EscapeControls(native, out, capacity, kEscapeLine);
 }
 
 const char kReplaceDialog[] = "REPLACEFILEDLG";
@@ -212,8 +216,9 @@ bool ConsoleUi::confirm(const char* question, const char* yes, const char* no) {
 
 bool ConsoleUi::promptDestination(char* folder) {
   progress_.hide();
-  char label[kNameSize];
-  io_.print("%s [%s]: ", DialogText("STARTDLG", "&Destination folder", label, sizeof label), folder);
+  char label[kNameSize], shown[kNameSize];
+  EscapeControls(folder, shown, sizeof shown, kEscapeLine);  // the script's Path may be anything
+  io_.print("%s [%s]: ", DialogText("STARTDLG", "&Destination folder", label, sizeof label), shown);
   char answer[kNameSize];
   if (!io_.readAnswer(answer, sizeof answer)) return false;
   if (answer[0] != 0) copyText(folder, kNameSize, answer);

@@ -59,4 +59,48 @@ TEST(AdvanceVolumeName, NeverWritesPastTheNameBuffer) {
   EXPECT_LT(strlen(name), static_cast<size_t>(kNameSize));
 }
 
+// Names at the buffer's end, as an archive path of 1023 bytes gives them: every step of
+// the naming stays inside the buffer, and a name that has no room to grow comes back
+// empty, which ends the set, instead of a cut name that may be the volume just read.
+TEST(AdvanceVolumeName, ANameWithoutRoomToGrowComesBackEmpty) {
+  struct Case {
+    const char* tail;  // the end of a name of kNameSize - 1 bytes
+    bool oldNaming;
+    const char* grown;  // the end of the next name, or "" when there is no room
+  };
+  const Case cases[] = {
+      {"x.", true, ""},           // ".vok" would not fit
+      {"x.", false, ""},
+      {"x", true, ""},            // no extension: ".vok" would not fit
+      {"x.v", true, ""},          // ".v00" would not fit
+      {"x.v0", true, ""},
+      {"x.exe", true, "x.v00"},   // "vok" fits where "exe" was
+      {"x.v41", true, "x.v42"},
+      {"x.part9.vok", false, ""},  // "part10" would not fit
+      {"x.part8.vok", false, "x.part9.vok"},
+      {"x.exe", false, ""},       // no number: ".part2" would not fit
+  };
+  for (const Case& c : cases) {
+    struct {
+      char name[kNameSize];
+      char guard[16];
+    } buffer;
+    memset(buffer.guard, 0x5A, sizeof buffer.guard);
+    const size_t tail = strlen(c.tail);
+    memset(buffer.name, 'n', kNameSize - 1 - tail);
+    memcpy(buffer.name + kNameSize - 1 - tail, c.tail, tail + 1);
+    AdvanceVolumeName(buffer.name, c.oldNaming);
+    const size_t length = strnlen(buffer.name, kNameSize);
+    ASSERT_LT(length, static_cast<size_t>(kNameSize)) << c.tail;
+    if (c.grown[0] == 0) {
+      EXPECT_EQ(length, 0u) << c.tail;
+    } else {
+      const size_t grown = strlen(c.grown);
+      ASSERT_GE(length, grown) << c.tail;
+      EXPECT_STREQ(buffer.name + length - grown, c.grown) << c.tail;
+    }
+    for (char g : buffer.guard) ASSERT_EQ(g, 0x5A) << "written past the name: " << c.tail;
+  }
+}
+
 }  // namespace

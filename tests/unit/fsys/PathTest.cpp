@@ -278,3 +278,14 @@ TEST_F(DoubleBytePaths, TrailBytesAreNotRepairedOrConverted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NamesItsOwnFolder, OnlyNamesThatLeadBackToTheFolder) {
+  for (const char* name : {"", ".", "./", ".\\.", "a/..", "a\\b\\..\\..", "a/./../.", "a/../b/.."})
+    EXPECT_TRUE(namesItsOwnFolder(name)) << name;
+  for (const char* name : {"a", "a/.", "..a", "a..", ".a", "a/../b", "a/b/.."})
+    EXPECT_FALSE(namesItsOwnFolder(name)) << name;
+}
+
+}  // namespace

@@ -9,9 +9,11 @@
 
 #include <string>
 
+#include "base/ExitStatus.h"
 #include "platform/Platform.h"
 #include "script/ScriptActions.h"
 #include "script/ScriptRunner.h"
+#include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 #include "ScriptFixture.h"
 
@@ -120,27 +122,54 @@ TEST_F(TempMode, TheSilentSwitchSkipsTheQuestion) {
   EXPECT_EQ(Process().runState, kRunActive);
 }
 
-TEST_F(TempMode, RemovalTakesOnlyAFolderOfOurOwnThatIsCurrent) {
+// Only the folder this run made is removed, and only while it is the current folder; a
+// folder that merely has such a name (the user's own, where the run started) stays.
+TEST_F(TempMode, RemovalTakesOnlyTheFolderThisRunMadeWhileCurrent) {
   mkdir("VokSFX4");
-  mkdir("VokSFX4/sub");
-  folder.writeFile("VokSFX4/sub/file.txt", "x");
+  folder.writeFile("VokSFX4/file.txt", "the user's");
   mkdir("other");
+  host.answers = {true};
+  PrepareTempFolder(&host, "Go?", "Go?", "");
+  const std::string made = host.destination;
+  ASSERT_FALSE(made.empty());
+
+  ASSERT_TRUE(plat::setCurrentDirectory(folder.name("VokSFX4").c_str()));
+  RemoveTempFolder();
+  EXPECT_EQ(folder.readFile("VokSFX4/file.txt"), "the user's");
 
   ASSERT_TRUE(plat::setCurrentDirectory(folder.name("other").c_str()));
   RemoveTempFolder();
   EXPECT_TRUE(folder.exists("other"));
 
-  ASSERT_TRUE(plat::setCurrentDirectory(folder.name("VokSFX4").c_str()));
+  ASSERT_TRUE(plat::setCurrentDirectory(made.c_str()));
   SfxSettings().keepTempFolder = true;
   RemoveTempFolder();
-  EXPECT_TRUE(folder.exists("VokSFX4/sub/file.txt"));
+  EXPECT_NE(plat::getAttributes(made.c_str(), nullptr), plat::kNoAttributes);
 
   SfxSettings().keepTempFolder = false;
   RemoveTempFolder();
-  EXPECT_FALSE(folder.exists("VokSFX4"));
+  EXPECT_EQ(plat::getAttributes(made.c_str(), nullptr), plat::kNoAttributes);
   char now[kNameSize];
   ASSERT_TRUE(plat::currentDirectory(now, sizeof now));
   EXPECT_EQ(std::string(now), folder.path());
+}
+
+// Without a private folder there is nowhere safe to extract: the run stops with an error,
+// before the question, and no destination is proposed.
+TEST_F(TempMode, AFolderThatCannotBeMadeStopsTheRun) {
+  for (const char* name : kNames) plat::setEnv(name, folder.name("missing").c_str());
+  ScriptedUi ui;
+  ResetExitStatus();
+  host.answers = {true};
+  PrepareTempFolder(&host, "Go?", "Go?", "");
+  EXPECT_TRUE(host.destination.empty());
+  EXPECT_TRUE(host.questions.empty());
+  EXPECT_NE(Process().runState, kRunActive);
+  EXPECT_EQ(host.endedWith, 1);
+  EXPECT_EQ(ExitStatus().code, ExitCreateFailed);
+  EXPECT_EQ(ui.errors().size(), 1u);
+  EXPECT_FALSE(folder.exists("missing"));
+  ResetExitStatus();
 }
 
 TEST(UnescapeQuestion, TurnsOnlyTheTwoPairsIntoCharacters) {

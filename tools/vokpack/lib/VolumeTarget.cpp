@@ -103,6 +103,8 @@ WriterError volumeNames(const std::string& firstName, bool oldNaming, unsigned c
   while (names.size() < count) {
     std::string next = names.back();
     const bool counted = nextVolumeName(next, oldNaming);
+    if (next.empty())
+      return WriterError::usage("the volume after " + names.back() + " cannot be named: the name is too long");
     const size_t folder = fileNamePartOf(names.back());
     if (!counted || fileNamePartOf(next) != folder || next.compare(0, folder, names.back(), 0, folder) != 0)
       return WriterError::usage("the volume after " + names.back() +

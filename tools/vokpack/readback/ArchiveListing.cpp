@@ -15,8 +15,9 @@
 namespace vokpack {
 namespace {
 
+// The Unicode name's UTF-8 form may be longer than a narrow name holds.
 std::string shownName(const FileHeader& h) {
-  char shown[kNameSize];
+  char shown[4 * kNameSize];
   if (!((h.blockFlags & kFileUnicodeName) && h.unicodeName[0] &&
         wideToAnsi(h.unicodeName, shown, sizeof shown)))
     oemToAnsi(h.name, shown, sizeof shown);

@@ -6,6 +6,7 @@
 
 #include "ArchiveListing.h"
 #include "archive/ArchiveFormat.h"
+#include "ui/ShownText.h"
 
 namespace vokpack {
 namespace {
@@ -72,6 +73,13 @@ std::string jsonString(const std::string& text) {
   return out + "\"";
 }
 
+// A name in the table: one row, its control characters escaped (JSON has its own escapes).
+std::string shownName(const std::string& name) {
+  std::string out(4 * name.size() + 1, '\0');
+  out.resize(EscapeControls(name.c_str(), &out[0], out.size(), kEscapeLine));
+  return out;
+}
+
 const char* jsonBool(bool value) { return value ? "true" : "false"; }
 
 void printEntryJson(FILE* out, const ListedEntry& e, bool last) {
@@ -105,7 +113,7 @@ void printListing(FILE* out, const std::string& name, const ArchiveListing& list
   uint64_t size = 0, packed = 0;
   for (const ListedEntry& e : listing.entries) {
     std::string flags = std::string(e.encrypted ? "*" : "-") + " " + (e.solid ? "s" : "-");
-    std::string shown = e.folder ? e.name + "/" : e.name;
+    std::string shown = shownName(e.folder ? e.name + "/" : e.name);
     if (e.firstVolume != e.lastVolume)
       shown += " (volumes " + std::to_string(e.firstVolume) + "-" + std::to_string(e.lastVolume) + ")";
     fprintf(out, "%12" PRIu64 " %12" PRIu64 " %-7s %-19s %-6s %-3s %s\n", e.size, e.packedSize,

@@ -34,7 +34,7 @@ TEST(ConsoleDocument, TheTextsOwnControlBytesNeverReachTheTerminal) {
   console.ui().showDocument("<p>\033[2Jcleared \x01<b>x</b>\x02</p>");
   const std::string out = console.output();
   EXPECT_EQ(out.find("\033[2J"), std::string::npos) << out;
-  EXPECT_NE(out.find("?[2Jcleared ?"), std::string::npos) << out;
+  EXPECT_NE(out.find("\\x1b[2Jcleared ?"), std::string::npos) << out;
   EXPECT_EQ(CountOf(out, "\033"), 2u) << "only the bold around x: " << out;
 }
 

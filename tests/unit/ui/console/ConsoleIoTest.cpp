@@ -65,9 +65,9 @@ TEST(ConsoleIo, APendingBreakCancelsTheNextQuestion) {
 TEST(ConsoleIo, ControlCharactersOfNamesNeverReachTheTerminal) {
   ConsoleFixture console("");
   console.io().print("Extracting %s\n", "evil\033]0;title\007\r\x7f.txt\tx");
-  EXPECT_EQ(console.output(), "Extracting evil?]0;title???.txt\tx\n");
-  console.io().printText("two\r\nlines\r");
-  EXPECT_EQ(console.output(), "two\nlines?");
+  EXPECT_EQ(console.output(), "Extracting evil\\x1b]0;title\\x07\\r\\x7f.txt\tx\n");
+  console.io().printText("two\r\nlines\r\xc2\x9b");
+  EXPECT_EQ(console.output(), "two\nlines\\r\\u009b");
 }
 
 }  // namespace

@@ -155,6 +155,16 @@ TEST(ConsoleReplace, AFolderShowsNoSizeAndAMissingFileOnlyItsName) {
   EXPECT_EQ(console.output().find("bytes"), std::string::npos);
 }
 
+// The name a prompt shows stays on its one line: a line break or an escape sequence in
+// it is shown escaped.
+TEST(ConsoleReplace, TheNameIsShownOnOneLineEscaped) {
+  ConsoleFixture console("n\n");
+  console.ui().promptReplace("dir\\a\nforged\x1b[2J.txt", 5, 0);
+  const std::string out = console.output();
+  EXPECT_NE(out.find("  dir/a\\nforged\\x1b[2J.txt\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << out;
+}
+
 TEST(ConsoleReplace, CountsAreGroupedByThousands) {
   const std::pair<uint64_t, const char*> cases[] = {
       {0, "0"},
