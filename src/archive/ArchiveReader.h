@@ -40,6 +40,7 @@ class ArchiveReader : public DiskFile {
   uint32_t currentType = 0;
   uint32_t lastEntryType = 0;  // type of the last file or service block read
   int64_t currentBlockPos = 0;
+  int64_t volumesBefore = 0;  // bytes of the volumes of the set already left behind
   int64_t nextBlockPos = 0;
   uint32_t archiveStart = 0;
   bool isVolume = false;

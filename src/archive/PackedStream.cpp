@@ -22,7 +22,7 @@ void PackedStream::resetStream() {
   decryptVersion = 0;
   packedCrc = unpackedCrc = 0xFFFFFFFFu;
   packedRead = unpackedWritten = 0;
-  archiveLength = 0;
+  archiveLength = setLength = setStart = 0;
   showProgress = true;
   testOnly = skipUnpackedCrc = memoryOutput = false;
   memoryNext = nullptr;
@@ -119,6 +119,11 @@ void PackedStream::writeUnpacked(const uint8_t* data, uint32_t size) {
 void PackedStream::reportProgress(int64_t length, int64_t position) {
   if (!showProgress || source == nullptr) return;
   const FileHeader& header = source->fileHeader;
+  if (setLength > 0) {
+    length = setLength - setStart;
+    position = source->volumesBefore + position - setStart;
+    if (position < 0) position = 0;
+  }
   ShowProgress(static_cast<uint64_t>(length), static_cast<uint64_t>(position),
                static_cast<uint64_t>(header.unpackedSize), unpackedWritten);
 }

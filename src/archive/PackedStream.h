@@ -35,6 +35,8 @@ class PackedStream : public PackedIo {
   // to the next multiple of 16 past the count read: the buffer must have room for it.
   int32_t readPacked(uint8_t* buffer, uint32_t count) override;
   void writeUnpacked(const uint8_t* data, uint32_t size) override;
+  // Shows archivePosition of archiveLength, or, with a set measured, the place in the
+  // whole set.
   void reportProgress(int64_t archiveLength, int64_t archivePosition);
 
   ArchiveReader* source = nullptr;
@@ -50,6 +52,10 @@ class PackedStream : public PackedIo {
   uint64_t packedRead = 0;
   uint64_t unpackedWritten = 0;
   int64_t archiveLength = 0;
+  // The whole archive or volume set for progress, counted from the archive's start (past
+  // the module in front of it); setLength 0: not known, progress goes volume by volume.
+  int64_t setLength = 0;
+  int64_t setStart = 0;
   bool showProgress = true;
   bool testOnly = false;
   bool skipUnpackedCrc = false;

@@ -52,6 +52,7 @@ bool ArchiveReader::SwitchVolume(PackedStream* stream) {
   copyText(previous, kNameSize, narrowName());
   wideCopy(previousWide, wideName(), kNameSize);
   int64_t savedPosition = position();
+  const int64_t leftBehind = length();
   closeFile();
 
   char name[kNameSize];
@@ -65,6 +66,7 @@ bool ArchiveReader::SwitchVolume(PackedStream* stream) {
     ReportError("%s", LoadText(kTextNotArchive));
     Fatal(ExitFatal);
   }
+  volumesBefore += leftBehind;
   WriteInfo(LoadText(kTextExtractingFrom), nameStart(name));
 
   uint8_t type = lastEntryType == kBlockService ? kBlockService : kBlockFile;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "archive/ArchiveReader.h"
+#include "archive/VolumeSet.h"
 #include "base/ExitStatus.h"
 #include "fsys/Encoding.h"
 #include "fsys/Folders.h"
@@ -77,6 +78,23 @@ void Extractor::processArchive(ExtractOptions& options, const char* name, const 
   previousDone = previousCreated = false;
   signatureSeen = false;
   archiveLength = archiveBytes;
+  measureForProgress(archive, name);
   while (processBlock(options, archive, archive.ReadBlock())) {
   }
+  // The run reached the end of the archive (the last blocks carry no data to report).
+  if (archive.isOpen() && !nextVolumeMissing && showProgress) {
+    attach(&archive, nullptr);
+    reportProgress(archive.length(), archive.length());
+  }
+}
+
+// Progress covers the whole archive, or the whole set of volumes when all of them are
+// there to be measured; otherwise it goes volume by volume (MeasureVolumeSet says why).
+void Extractor::measureForProgress(ArchiveReader& archive, const char* name) {
+  setStart = archive.archiveStart;
+  setLength = archiveBytes;
+  if (!archive.isVolume) return;
+  const bool first = (archive.mainHeader.blockFlags & kMainFirstVolume) != 0;
+  const VolumeSetSize set = MeasureVolumeSet(name, (archive.mainHeader.blockFlags & kMainNewNaming) != 0);
+  setLength = first && set.known ? set.bytes : 0;
 }

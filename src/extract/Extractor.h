@@ -47,6 +47,7 @@ class Extractor : public PackedStream {
   static EntryMode decideMode(bool wanted, bool testing, bool solid);
 
   void processArchive(ExtractOptions& options, const char* name, const wchar16* wide);
+  void measureForProgress(ArchiveReader& archive, const char* name);
   bool switchAtEnd(ArchiveReader& archive, bool fromEndBlock);
   bool processFile(ExtractOptions& options, ArchiveReader& archive);
   bool processFolder(ExtractOptions& options, const FileHeader& h, bool extractIt, bool testing);

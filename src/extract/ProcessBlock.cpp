@@ -48,9 +48,11 @@ const wchar16* wideOrNull(const wchar16* name) { return name[0] ? name : nullptr
 bool Extractor::switchAtEnd(ArchiveReader& archive, bool fromEndBlock) {
   if (!archive.SwitchVolume(nullptr)) {
     SetCode(ExitWarning);
+    nextVolumeMissing = true;
     return false;
   }
   signatureSeen = false;
+  archiveLength = archive.length();
   if (fromEndBlock) archive.seekTo(archive.currentBlockPos, plat::kSeekBegin);
   return true;
 }

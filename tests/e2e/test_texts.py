@@ -38,3 +38,17 @@ def test_every_example_translation_builds_without_warnings(work):
         result = vokpack("sfx", "--sfx", MODULE, "--texts", texts,
                          "-o", work / "dist" / (texts.stem + ".exe"), str(work / "src") + "/.")
         assert result.stderr == "", f"{texts.name}: {result.stderr}"
+
+
+def test_the_japanese_file_without_its_scale_warns_for_the_cut_button(work):
+    # Before its replace prompt was scaled to 120 %, "No to All" was cut in that dialog.
+    (work / "src" / "a.txt").write_text("a")
+    lines = (EXAMPLES / "ja.texts").read_text(encoding="utf-8").splitlines(keepends=True)
+    scaled = [n for n, line in enumerate(lines) if line.startswith("scale = 120*100")]
+    assert len(scaled) == 1
+    old = work / "ja-old.texts"
+    old.write_text("".join(lines[: scaled[0]] + lines[scaled[0] + 1 :]), encoding="utf-8")
+    result = vokpack("sfx", "--sfx", MODULE, "--texts", old, "-o", work / "dist" / "ja.exe", str(work / "src") + "/.")
+    warnings = result.stderr.splitlines()
+    assert len(warnings) == 1, result.stderr
+    assert "\u3059\u3079\u3066\u3044\u3044\u3048(&L)" in warnings[0] and "will not fit" in warnings[0], result.stderr

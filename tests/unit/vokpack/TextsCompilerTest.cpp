@@ -35,6 +35,12 @@ class TextsCompilerTest : public ::testing::Test {
     return out;
   }
   const std::vector<std::string>& warnings() const { return request_.warnings; }
+  // A text as the translator's file quotes it.
+  static std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '"' ? std::string("\\\"") : std::string(1, c);
+    return out;
+  }
 
  private:
   TextsRequest request_;
@@ -158,6 +164,66 @@ TEST_F(TextsCompilerTest, RefusesWhatItCannotReadAndNamesTheLine) {
     ASSERT_TRUE(e);
     EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
   }
+}
+
+// Dialog texts against their controls at the file's scale. The replace prompt's buttons
+// are 50 dialog units wide and lose 2 to their edges; its labels are 149 wide, one line;
+// the next-volume prompt's first label is 168 wide, two lines.
+TEST_F(TextsCompilerTest, WarnsForDialogTextsThatWillNotFitTheirControls) {
+  struct Case {
+    const char* name;
+    std::string source;
+    const char* warning;  // nullptr: none
+  };
+  // Each text stands on line 3.
+  const std::string buttons = "codepage = 932\n[REPLACEFILEDLG]\n\"No to A&ll\" = ";
+  const std::string labels = "codepage = 932\n[REPLACEFILEDLG]\n\"with this one ?\" = \"";
+  const std::string twoLines =
+      "codepage = 932\n[ASKNEXTVOL]\n\"You need to have the following volume to continue extraction:\" = \"";
+  const std::string word = "aaaaaaaaaa ";  // 42 units with its space: four to a 168-unit line
+  const Case cases[] = {
+      {"fits", buttons + "\"&Keine\"\n", nullptr},
+      {"just fits, the mnemonic mark not drawn", buttons + "\"&aaaaaaaaaaaa\"\n", nullptr},
+      {"too wide at 100 %", buttons + "\"aaaaaaaaaaaaa\"\n", "needs about 54 dialog units, the control has 50"},
+      {"fits at the file's scale, set after the text", buttons + "\"aaaaaaaaaaaaa\"\nscale = 110*100\n", nullptr},
+      {"double-width characters", buttons + "\"\u3042\u3042\u3042\u3042\u3042\u3042\u3042\"\n",
+       "needs about 58 dialog units"},
+      {"the same count of narrow ones", buttons + "\"aaaaaaa\"\n", nullptr},
+      {"Japanese No to All at 100 %", buttons + "\"\u3059\u3079\u3066\u3044\u3044\u3048(&L)\"\n",
+       "(a scale of 116*100 would do)"},
+      {"Japanese No to All at 120 %", buttons + "\"\u3059\u3079\u3066\u3044\u3044\u3048(&L)\"\nscale = 120*100\n",
+       nullptr},
+      {"a one-line label that would wrap", labels + word + word + word + word + "\"\n",
+       "it takes about 2 lines, the control shows 1"},
+      {"two lines in a two-line label", twoLines + word + word + word + word + word + word + "\"\n", nullptr},
+      {"three lines in a two-line label", twoLines + word + word + word + word + word + word + word + word + word + "\"\n",
+       "it takes about 3 lines, the control shows 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(install(c.source));
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(warnings().empty()) << warnings().front();
+      continue;
+    }
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_NE(warnings()[0].find(c.warning), std::string::npos) << warnings()[0];
+    EXPECT_EQ(warnings()[0].rfind("texts line 3: ", 0), 0u) << warnings()[0];
+  }
+}
+
+// The estimate is calibrated on the module's own layout: each English text, given as its
+// own translation, fits the control it was laid out for.
+TEST_F(TextsCompilerTest, EveryEnglishDialogTextFitsItsOwnControl) {
+  std::string source;
+#define VOK_STRING(id, text)
+#define VOK_DIALOG(dialog, text, kind, width, height) \
+  source += std::string("[") + dialog + "]\n\"" + escaped(text) + "\" = \"" + escaped(text) + "\"\n";
+#include "ModuleTexts.inc"
+#undef VOK_STRING
+#undef VOK_DIALOG
+  ASSERT_FALSE(install(source));
+  for (const std::string& w : warnings()) EXPECT_EQ(w.find("will not fit"), std::string::npos) << w;
 }
 
 TEST_F(TextsCompilerTest, KeysMatchTheModules) {

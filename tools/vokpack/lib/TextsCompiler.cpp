@@ -5,10 +5,12 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "CodePage.h"
 #include "LanguageIds.h"
+#include "TextFit.h"
 #include "crypt/Crc32.h"
 
 namespace vokpack {
@@ -22,11 +24,12 @@ struct ModuleString {
 struct ModuleDialogText {
   const char* dialog;
   const char* text;
+  ControlRoom room;
 };
 
 const ModuleString kStrings[] = {
 #define VOK_STRING(id, text) {id, text},
-#define VOK_DIALOG(dialog, text)
+#define VOK_DIALOG(dialog, text, kind, width, height)
 #include "ModuleTexts.inc"
 #undef VOK_STRING
 #undef VOK_DIALOG
@@ -34,7 +37,7 @@ const ModuleString kStrings[] = {
 
 const ModuleDialogText kDialogTexts[] = {
 #define VOK_STRING(id, text)
-#define VOK_DIALOG(dialog, text) {dialog, text},
+#define VOK_DIALOG(dialog, text, kind, width, height) {dialog, text, {ControlKind::kind, width, height}},
 #include "ModuleTexts.inc"
 #undef VOK_STRING
 #undef VOK_DIALOG
@@ -62,10 +65,10 @@ bool isDialog(const std::string& name) {
   return false;
 }
 
-bool isDialogText(const std::string& dialog, const std::string& text) {
+const ModuleDialogText* dialogText(const std::string& dialog, const std::string& text) {
   for (const ModuleDialogText& t : kDialogTexts)
-    if (dialog == t.dialog && text == t.text) return true;
-  return false;
+    if (dialog == t.dialog && text == t.text) return &t;
+  return nullptr;
 }
 
 std::string trimmed(const std::string& s) {
@@ -126,6 +129,7 @@ class Compiler {
       if (WriterError e = takeLine(trimmed(source.substr(start, end - start)))) return e;
       start = end + 1;
     }
+    warnAboutTextsThatDoNotFit();
     if (rightToLeft_) putEntry('$', "LTR", "LTR", "RTL", kDialogCapacity);
     putText(block, out_);
     return {};
@@ -135,8 +139,9 @@ class Compiler {
   WriterError fail(const std::string& what) const {
     return WriterError::usage("texts line " + std::to_string(line_) + ": " + what);
   }
-  void warn(const std::string& what) {
-    request_.warnings.push_back("texts line " + std::to_string(line_) + ": " + what);
+  void warn(const std::string& what) { warnAt(line_, what); }
+  void warnAt(int line, const std::string& what) {
+    request_.warnings.push_back("texts line " + std::to_string(line) + ": " + what);
   }
 
   WriterError takeLine(const std::string& line) {
@@ -222,12 +227,15 @@ class Compiler {
           height < 10 || height > 1000)
         return fail("scale is WIDTH*HEIGHT in percent, each 10 to 1000");
       putEntry('$', section_, "", std::to_string(width) + "*" + std::to_string(height), kDialogCapacity);
+      scales_.emplace(section_, Scale{static_cast<int>(width), static_cast<int>(height)});  // the first counts
       return {};
     }
     std::string english, value;
     if (WriterError e = unquote(left, english)) return e;
     if (WriterError e = unquote(right, value)) return e;
-    if (!isDialogText(section_, english)) warn("\"" + english + "\" is not a text of " + section_);
+    const ModuleDialogText* known = dialogText(section_, english);
+    if (known == nullptr) warn("\"" + english + "\" is not a text of " + section_);
+    else placed_.push_back(PlacedText{known, value, line_});
     putEntry('$', section_, english, value, kDialogCapacity);
     return {};
   }
@@ -273,7 +281,46 @@ class Compiler {
     out_ += std::string(keyText) + "=\"" + escapedValue(converted) + "\"\r\n";
   }
 
+  // Each translated dialog text against its control at the dialog's scale, which may be
+  // set anywhere in the dialog's section: hence checked once the whole file is read.
+  void warnAboutTextsThatDoNotFit() {
+    for (const PlacedText& placed : placed_) {
+      const ControlRoom& room = placed.control->room;
+      const Scale scale = scaleOf(placed.control->dialog);
+      const TextFit fit = fitText(placed.value, room, scale.width, scale.height);
+      if (fit.fits) continue;
+      std::string what = "\"" + placed.value + "\" will not fit its control at " + std::to_string(scale.width) + "*" +
+                         std::to_string(scale.height) + ": ";
+      if (fit.linesNeeded > fit.linesAvailable)
+        what += "it takes about " + std::to_string(fit.linesNeeded) + " lines, the control shows " +
+                std::to_string(fit.linesAvailable);
+      else
+        what += "it needs about " + std::to_string(fit.needed) + " dialog units, the control has " +
+                std::to_string(fit.available);
+      const int percent = widthPercentNeeded(placed.value, room, scale.height);
+      if (percent != 0)
+        what += " (a scale of " + std::to_string(percent) + "*" + std::to_string(scale.height) + " would do)";
+      warnAt(placed.line, what);
+    }
+  }
+
+  struct Scale {
+    int width = 100, height = 100;
+  };
+  Scale scaleOf(const std::string& dialog) const {
+    const auto found = scales_.find(dialog);
+    return found == scales_.end() ? Scale() : found->second;
+  }
+
+  struct PlacedText {
+    const ModuleDialogText* control;
+    std::string value;  // UTF-8, as written
+    int line;
+  };
+
   TextsRequest& request_;
+  std::vector<PlacedText> placed_;
+  std::map<std::string, Scale> scales_;
   std::string section_;
   std::string out_;
   std::set<uint32_t> keys_;

@@ -38,7 +38,8 @@ struct TextsRequest {
 
 // The block as the module reads it: marker line and entries, without the ending zero.
 // Errors name the line; texts the module does not have, duplicates, texts cut by the
-// module and characters the code page lacks are warnings.
+// module, characters the code page lacks and dialog texts that will not fit their
+// controls at the dialog's scale (estimated in dialog units: TextFit.h) are warnings.
 WriterError compileTexts(TextsRequest& request, Bytes& block);
 
 // The override key of a text, as the module computes it.
