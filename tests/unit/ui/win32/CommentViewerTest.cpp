@@ -37,7 +37,8 @@ TEST(CommentViewer, WithoutTheBrowserTextsAreShownReadableInTheControl) {
     const char* shown;
   } cases[] = {
       {"<p>One &amp; two</p><ul><li>a</li><li>b</li></ul>", "One & two\r\n\r\n- a\r\n- b\r\n"},
-      {"plain  text", "plain text"},
+      // Plain text is shown as written: its blanks and line breaks stay.
+      {"plain  text", "plain  text"},
   };
   Area area;
   ASSERT_NE(area.edit, nullptr);
