@@ -140,7 +140,8 @@ echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 for ((round = 0; round < runs; round++)); do
   for kind in "${kinds[@]}"; do
     for preset in "${arches[@]}"; do
-      times[$kind.$preset]+="$(run_once "$kind" "$preset") "
+      t=$(run_once "$kind" "$preset") || exit 1  # a failed run ends the script
+      times[$kind.$preset]+="$t "
     done
   done
   echo "round $((round + 1)) of $runs done" >&2
