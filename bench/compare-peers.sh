@@ -11,7 +11,8 @@
 #   AES-128-CBC decryption in process (crypt_bench) against `openssl speed` with AES-NI;
 #   an encrypted LZ installer against the same installer unencrypted (source tar).
 #
-# When bench/peers-pack.sh exists, its packing comparison runs afterwards.
+# When bench/peers-pack.sh exists, its packing comparison runs afterwards, and then
+# bench/windows-modules.sh: the shipped i686 module against the x86_64 Windows build.
 #
 #   bench/compare-peers.sh [CORPUS_DIR] [BUILD_DIR]
 #   RUNS (default 5) pairs per figure; BENCH_CPU (default 0) the processor to pin to.
@@ -153,4 +154,8 @@ echo "$aes_row"
 if [ -f "$root/bench/peers-pack.sh" ]; then
   echo
   bash "$root/bench/peers-pack.sh" "$corpus" "$build"
+fi
+if [ -f "$root/bench/windows-modules.sh" ]; then
+  echo
+  bash "$root/bench/windows-modules.sh" "$corpus"
 fi

@@ -24,6 +24,9 @@ class Extractor : public PackedStream {
   LzDecoder decoder;
   uint64_t totalBytes = 0, doneBytes = 0;
   int64_t archiveBytes = 0;
+  // Time spent copying and decoding file data in this run, with its reads, checks and
+  // writes but without the prompts before each file: the extraction pass's decode timer.
+  uint64_t decodeMicros = 0;
   char password[kPasswordSize] = {};
   bool havePassword = false;
   uint32_t filesExtracted = 0;

@@ -16,6 +16,7 @@
 #include "fsys/FileTimes.h"
 #include "fsys/Folders.h"
 #include "fsys/Path.h"
+#include "platform/Platform.h"
 #include "ui/Prompts.h"
 #include "ui/Reports.h"
 #include "ui/Text.h"
@@ -222,12 +223,14 @@ void Extractor::decodeEntry(ArchiveReader& archive, const FileHeader& h, EntryMo
     out.presize(h.unpackedSize);
 
   if ((h.blockFlags & kFileContinuedFromPrevious) == 0) {
+    const uint64_t started = plat::steadyMicros();
     if (h.packMethod == kMethodStored) {
       copyStored(*this, h.unpackedSize);
     } else {
       decoder.setExpectedSize(h.unpackedSize);
       decoder.decompress(h.needVersion, (h.blockFlags & kFileSolid) != 0);
     }
+    decodeMicros += plat::steadyMicros() - started;
   }
   if (archive.isOpen()) archive.SkipBlock();
 }

@@ -141,6 +141,8 @@ bool tempPath(char* dest, size_t destSize);
 // Absolute form of a name; false when the system cannot make one.
 bool fullPathName(const char* name, char* dest, size_t destSize);
 uint32_t tickCount();
+// A steady clock in microseconds (from an arbitrary start), for timing work in the run.
+uint64_t steadyMicros();
 void sleepMs(uint32_t ms);
 [[noreturn]] void exitProcess(int code);
 // A write past the process's file-size limit then fails like any failed write (a write

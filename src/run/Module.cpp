@@ -92,6 +92,28 @@ void ReadArchiveComment(const char* archiveName, char** text, int32_t* length) {
   archive.closeFile();
 }
 
+namespace {
+// The decode timer: when VOK_DECODE_TIME_FILE names a file, the extraction pass writes the
+// microseconds it spent on file data there. Benchmarks read it to leave out what a whole
+// process run adds (start-up, above all Wine's); nothing else depends on it.
+void WriteDecodeTime(uint64_t micros) {
+  char name[kNameSize];
+  if (!plat::getEnv("VOK_DECODE_TIME_FILE", name, sizeof name) || name[0] == 0) return;
+  char text[24];
+  char* first = text + sizeof text - 1;
+  *first = '\n';
+  do {
+    *--first = char('0' + micros % 10);
+    micros /= 10;
+  } while (micros != 0);
+  const plat::FileHandle h = plat::createAlways(name, nullptr);
+  if (h == plat::kInvalidFile) return;
+  uint32_t written;
+  plat::writeFile(h, first, uint32_t(text + sizeof text - first), &written);
+  plat::closeFile(h);
+}
+}  // namespace
+
 void RunExtraction(const char* archiveName) {
   PrepareRun();
   ExtractOptions options;
@@ -101,6 +123,7 @@ void RunExtraction(const char* archiveName) {
   options.restoreSecurity = true;
   Extractor extractor;
   extractor.Run(options);
+  WriteDecodeTime(extractor.decodeMicros);
 }
 
 // Whether something can be made in the current folder, tried before anything runs: a

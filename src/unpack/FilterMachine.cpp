@@ -124,10 +124,30 @@ void FilterMachine::ensureMemory() {
 }
 
 void FilterMachine::setMemory(uint32_t address, const uint8_t* data, uint32_t size) {
+  flushInput();
   if (address >= kVmMemorySize || data == memory_ + address) return;
   uint32_t room = kVmMemorySize - address;
   if (size == 0) return;
   memmove(memory_ + address, data, size < room ? size : room);
+}
+
+void FilterMachine::setInput(const uint8_t* data, uint32_t size) {
+  // A block reaching into the global area is copied at once: the run then lays the global
+  // data over its end, as it does over any block.
+  if (size > kVmGlobalAddress) {
+    setMemory(0, data, size);
+    return;
+  }
+  flushInput();
+  input_ = data;
+  inputSize_ = size;
+}
+
+void FilterMachine::flushInput() {
+  if (input_ == nullptr) return;
+  const uint8_t* data = input_;
+  input_ = nullptr;
+  setMemory(0, data, inputSize_);
 }
 
 uint32_t FilterMachine::standardFilterKind(const uint8_t* code, uint32_t size) {
@@ -251,6 +271,13 @@ void FilterMachine::execute(FilterProgram& program) {
   flags_ = 0;
 
   Instruction* code = program.code();
+  // Only the x86 filters take their block straight from the input, and only when their
+  // size register names exactly that block (anything else must see the copy).
+  if (input_ != nullptr) {
+    const bool x86 = code != nullptr && program.instructionCount > 0 && code[0].opcode == kOpStandard &&
+                     (code[0].op1.value == kFilterX86Calls || code[0].op1.value == kFilterX86CallsJumps);
+    if (!x86 || r_[4] != inputSize_) flushInput();
+  }
   if (code != nullptr && program.instructionCount > 0) {
     // The shared allowance may leave less than one run's budget.
     const int32_t start = allowance_ < kInstructionBudget
@@ -264,6 +291,7 @@ void FilterMachine::execute(FilterProgram& program) {
     // allowance is not to blame for it.
     if (!finished && start == kInstructionBudget) code[0] = retInstruction();
   }
+  flushInput();  // a run that never reached its filter leaves the block as it came
 
   uint32_t size = loadLe32(memory_ + kVmOutputSizeField) & kVmMemoryMask;
   uint32_t pos = loadLe32(memory_ + kVmOutputPosField) & kVmMemoryMask;
@@ -425,9 +453,13 @@ bool FilterMachine::run(Instruction* code, int32_t count, int32_t& budget) {
         store(a, bm, r);
         break;
       }
-      case kOpStandard:
-        runStandardFilter(in.op1.value, memory_, r_);
+      case kOpStandard: {
+        // execute left an input only for an x86 filter over exactly that block.
+        const uint8_t* source = input_;
+        input_ = nullptr;
+        runStandardFilter(in.op1.value, memory_, r_, source);
         break;
+      }
       default:  // no operation
         break;
     }

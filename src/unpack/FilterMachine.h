@@ -95,6 +95,14 @@ class FilterMachine {
   uint64_t instructionsRun() const { return instructionsRun_; }
   // Copies up to the end of memory; `data` may overlap the memory (an earlier output).
   void setMemory(uint32_t address, const uint8_t* data, uint32_t size);
+  // The same as setMemory(0, data, size) for the block of the next execute, with the copy
+  // left to that run: a standard x86 filter over exactly this block transforms the bytes
+  // on their way in, one pass instead of a copy and a pass over the copy; any other
+  // program gets them copied before it starts. `data` must stay unchanged until execute
+  // (or setMemory, or flushInput) has taken it.
+  void setInput(const uint8_t* data, uint32_t size);
+  // Copies a block given to setInput that no run has taken.
+  void flushInput();
 
   static uint32_t standardFilterKind(const uint8_t* code, uint32_t size);
 
@@ -118,6 +126,8 @@ class FilterMachine {
   void write32(uint32_t address, uint32_t v) { storeLe32(memory_ + (address & kVmMemoryMask), v); }
 
   uint8_t* memory_ = nullptr;
+  const uint8_t* input_ = nullptr;  // setInput's block, not yet in memory
+  uint32_t inputSize_ = 0;
   uint32_t r_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   uint32_t flags_ = 0;
   int64_t allowance_ = INT64_MAX;

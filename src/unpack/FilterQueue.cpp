@@ -175,7 +175,10 @@ void LzDecoder::runFilter(FilterRecord& record) {
   FilterProgram& program = record.program;
   program.outputData = nullptr;
   program.outputSize = 0;
-  if (program.globalData.empty()) return;
+  if (program.globalData.empty()) {
+    filterMachine.flushInput();
+    return;
+  }
   program.initRegisters[6] = uint32_t(writtenSize);
   storeLe32(program.globalData.data() + 0x24, uint32_t(writtenSize));
   storeLe32(program.globalData.data() + 0x28, uint32_t(uint64_t(writtenSize) >> 32));
@@ -194,9 +197,10 @@ void LzDecoder::runFilter(FilterRecord& record) {
 void LzDecoder::runDueFilter(size_t index, uint32_t blockEnd) {
   FilterRecord* record = pendingFilters[index];
   const uint32_t start = record->blockStart;
-  // The block goes to machine address 0, assembled from two parts if it wraps.
+  // The block goes to machine address 0, assembled from two parts if it wraps. One piece
+  // is handed over as the run's input: an x86 filter converts it on its way in.
   if (start < blockEnd || blockEnd == 0) {
-    filterMachine.setMemory(0, window + start, record->blockLength);
+    filterMachine.setInput(window + start, record->blockLength);
   } else {
     filterMachine.setMemory(0, window + start, kWindowSize - start);
     filterMachine.setMemory(kWindowSize - start, window, blockEnd);

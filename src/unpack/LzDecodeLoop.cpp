@@ -12,30 +12,42 @@
 // Every item consumes at least one bit, so exhausted input ends the loop.
 #include <string.h>
 
+#include <type_traits>
+
 #include "unpack/LzDecoder.h"
 
 namespace {
 
-inline uint64_t loadBigEndian64(const uint8_t* p) {
+inline uint64_t loadBigEndian(const uint8_t* p, uint64_t) {
   uint64_t word;
   memcpy(&word, p, 8);
   return __builtin_bswap64(word);
 }
+inline uint32_t loadBigEndian(const uint8_t* p, uint32_t) {
+  uint32_t word;
+  memcpy(&word, p, 4);
+  return __builtin_bswap32(word);
+}
 
-// The compressed stream seen through a 64-bit cache. `bits` holds the `count` next unread
-// bits at its top (first in bit 63); below them lie the bits that follow, up to the end
-// of the last load, then zeros. Unread bits run up to the start of byte `next`, so a
-// refill ORs in the eight bytes from `next` one bit below the unread ones: the bits it
-// lays over those already there are the same stream bits, and OR keeps them.
+// The compressed stream seen through a cache of one machine word (Word: 64 bits on 64-bit
+// processors; 32 on 32-bit ones, where shifts of a 64-bit value take a pair of registers
+// and several instructions each, and the loop's other values no longer fit in the
+// registers left). `bits` holds the `count` next unread bits at its top (first in its top
+// bit); below them lie the bits that follow, up to the end of the last load, then zeros.
+// Unread bits run up to the start of byte `next`, so a refill ORs in the word from `next`
+// one bit below the unread ones: the bits it lays over those already there are the same
+// stream bits, and OR keeps them.
+template <typename Word>
 struct BitCache {
+  static constexpr uint32_t kBits = sizeof(Word) * 8;
   const uint8_t* next;
-  uint64_t bits;
+  Word bits;
   uint32_t count;
 
-  // Afterwards 56 to 63 bits are unread.
+  // Afterwards kBits - 8 to kBits - 1 bits are unread: 56 to 63, or 24 to 31.
   inline __attribute__((always_inline)) void refill() {
-    bits |= loadBigEndian64(next) >> count;
-    const uint32_t bytes = (63 - count) >> 3;
+    bits |= loadBigEndian(next, Word()) >> count;
+    const uint32_t bytes = (kBits - 1 - count) >> 3;
     next += bytes;
     count += bytes * 8;
   }
@@ -45,17 +57,17 @@ struct BitCache {
   }
   // n from 0 to 25 bits; the split shift makes n == 0 give 0 without a branch.
   inline __attribute__((always_inline)) uint32_t take(uint32_t n) {
-    const uint32_t v = uint32_t((bits >> 1) >> (63 - n));
+    const uint32_t v = uint32_t((bits >> 1) >> (kBits - 1 - n));
     skip(n);
     return v;
   }
   // A table's quick entry for the next code (at least quickBits unread bits).
   inline __attribute__((always_inline)) uint32_t quickEntry(const HuffmanTable& t) const {
-    return t.quick[bits >> (64 - t.quickBits)];
+    return t.quick[bits >> (kBits - t.quickBits)];
   }
   // The same for the main table, whose quick table has the full kQuickBits.
   inline __attribute__((always_inline)) uint32_t mainEntry(const HuffmanTable& t) const {
-    return t.quick[bits >> (64 - kQuickBits)];
+    return t.quick[bits >> (kBits - kQuickBits)];
   }
   // Completes the symbol of a quick entry (a look-up of its own for longer codes, which
   // need 15 unread bits) and consumes the code.
@@ -65,7 +77,7 @@ struct BitCache {
     if (__builtin_expect(length != 0, 1))
       symbol = entry & 0x1FF;
     else
-      symbol = t.longSymbol(uint32_t(bits >> 48) & 0xFFFE, &length);
+      symbol = t.longSymbol(uint32_t(bits >> (kBits - 16)) & 0xFFFE, &length);
     skip(length);
     return symbol;
   }
@@ -90,6 +102,11 @@ struct BitCache {
     skip(uint32_t(reader.bitPos));
   }
 };
+
+// The loop's cache word. With 32 bits a refill guarantees 24 unread bits instead of 56,
+// so the loop refills more often there (kNarrowCache below).
+using CacheWord = std::conditional<sizeof(void*) >= 8, uint64_t, uint32_t>::type;
+constexpr bool kNarrowCache = sizeof(CacheWord) < 8;
 
 // A quick entry that decodes a literal (long codes have bit 8 set, like symbols >= 256).
 inline bool isQuickLiteral(uint32_t entry) { return (entry & 0x100) == 0; }
@@ -153,7 +170,7 @@ bool LzDecoder::makeRoomFor(uint32_t length) {
 
 bool LzDecoder::decodeItems() {
   uint8_t* const win = window;
-  BitCache c;
+  BitCache<CacheWord> c;
   uint32_t wp = writePos;
   uint32_t r0, r1, r2, r3, lastDistance, lastLength, repeats, carry;
 
@@ -246,6 +263,8 @@ bool LzDecoder::decodeItems() {
     // Bit budget: a refill leaves at least 56 unread bits, and after two literals (at most
     // 15 bits each) 26 remain: enough for a main code with five extra bits, after which
     // the items with more to read refill again (a distance part takes at most 44 bits).
+    // A narrow cache leaves at least 24: two quick literals (12 bits each at most), or a
+    // main code with five extra bits; a distance part refills twice more on its way.
     flushed = flushedPos;
     const uint32_t room = flushed == wp ? kWindowSize : (flushed - wp) & kWindowMask;
     uint32_t wpEnd = room - kWindowMargin < kWindowSize - wp ? wp + room - kWindowMargin : kWindowSize;
@@ -255,8 +274,11 @@ bool LzDecoder::decodeItems() {
     // The test against refillMark in bits, from the cache's pointer: the same as
     // bitPosition / 8 <= refillMark. 32 bits suffice (positions stay within the buffer and
     // its slack) and keep the i686 build's registers free.
+    // A narrow build compares the cache's pointer alone, which is ahead of the position:
+    // the run may stop a few bytes early, never late, and one register stays free.
     const uint8_t* const buffer = input.buffer;
     const int32_t markBits = (refillMark + 1) * 8;
+    const uint8_t* const nextLimit = buffer + (refillMark > 0 ? refillMark : 0);
     bool more = true;
     do {
       c.refill();
@@ -269,6 +291,7 @@ bool LzDecoder::decodeItems() {
         if (!isQuickLiteral(e) || wp >= wpEnd) continue;
         c.skip(e >> 12);
         win[wp++] = uint8_t(e);
+        if (kNarrowCache) continue;
         e = c.mainEntry(mainTable);
         if (!isQuickLiteral(e) || wp >= wpEnd) continue;
         c.skip(e >> 12);
@@ -291,11 +314,13 @@ bool LzDecoder::decodeItems() {
         if (d <= 9) {
           distance += c.take(b);
         } else {
+          if (kNarrowCache) c.refill();
           distance += c.take(b - 4) << 4;  // slots above 9 have at least four extra bits
           if (repeats > 0) {
             repeats--;
             distance += carry;
           } else {
+            if (kNarrowCache) c.refill();
             const uint32_t q = c.symbol(lowDistTable);
             if (q == 16) {
               repeats = 15;
@@ -352,7 +377,8 @@ bool LzDecoder::decodeItems() {
       more = s == 256 ? readEndOfBlock() : readFilterFromLz();
       load();
       break;  // the block kind or the tables may have changed
-    } while (wp < wpEnd && int32_t(c.next - buffer) * 8 - int32_t(c.count) < markBits);
+    } while (wp < wpEnd &&
+             (kNarrowCache ? c.next <= nextLimit : int32_t(c.next - buffer) * 8 - int32_t(c.count) < markBits));
     if (!more) break;
   }
   save();

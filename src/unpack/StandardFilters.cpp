@@ -5,7 +5,7 @@
 
 #include <string.h>
 
-#if defined(__SSE2__)
+#if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -19,73 +19,119 @@ constexpr uint32_t kX86Limit = 0x3C000;
 constexpr uint32_t kPredictionLimit = 0x1E000;
 constexpr uint32_t kX86FileSize = 0x1000000;
 
-// Most bytes of code are neither opcode the x86 filter looks for, so it scans a group of
-// bytes at a time: OpcodeScan::first gives the index of the first opcode byte among the
-// kBytes at `at`, or kBytes when there is none.
-#if defined(__SSE2__)
-struct OpcodeScan {
-  static constexpr uint32_t kBytes = 16;
-  __m128i calls, others;
-  explicit OpcodeScan(uint8_t second)
-      : calls(_mm_set1_epi8(char(0xE8))), others(_mm_set1_epi8(char(second))) {}
-  uint32_t first(const uint8_t* at) const {
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const uint32_t marks = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, calls), _mm_cmpeq_epi8(w, others))));
-    return marks == 0 ? kBytes : uint32_t(__builtin_ctz(marks));
+// One call or jump address at q: the writer made the relative target absolute (relative
+// to the file's start); turn it back. Reads src, writes dst (which may be src).
+inline void convertAddress(uint8_t* dst, const uint8_t* src, uint32_t q, uint32_t fileOffset) {
+  const uint32_t offset = q + fileOffset;
+  const int32_t a = int32_t(loadLe32(src + q));
+  uint32_t v = uint32_t(a);
+  if (a < 0) {
+    if (int32_t(uint32_t(a) + offset) >= 0) v = uint32_t(a) + kX86FileSize;
+  } else if (uint32_t(a) < kX86FileSize) {
+    v = uint32_t(a) - offset;
   }
-};
-#else
-// A machine word at a time: a zero byte in the word XOR a repeated opcode marks a
-// candidate, and the lowest marked byte of that test is always a true zero (a false mark
-// needs a borrow from a true zero below it). Bytes load in memory order into a
-// little-endian word, so the lowest mark comes first.
-struct OpcodeScan {
+  storeLe32(dst + q, v);
+}
+
+// The scans below copy src to dst a group of bytes at a time and convert the addresses
+// behind the opcodes they find; they stop before a group would reach `end` (n - 4, the
+// first position not examined as an opcode) and return where they stopped, for the
+// byte-wise tail to go on from. Every group is stored before any address inside it is
+// converted, and the next group starts behind the last address converted, so no store
+// puts back a byte that was already converted; in place (dst == src) each group is read
+// before anything writes it.
+
+// Most bytes of code are neither opcode, so a word at a time: a zero byte in the word XOR
+// a repeated opcode marks a candidate, and the lowest marked byte of that test is always a
+// true zero (a false mark needs a borrow from a true zero below it), so after each hit the
+// scan starts again behind its address. Bytes load in memory order into a little-endian
+// word, so the lowest mark comes first.
+uint32_t x86ScanWords(uint8_t* dst, const uint8_t* src, uint32_t end, uint32_t fileOffset, uint8_t second) {
   using Word = size_t;
-  static constexpr uint32_t kBytes = sizeof(Word);
-  static constexpr Word kOnes = Word(-1) / 0xFF;
-  static constexpr Word kHighs = kOnes * 0x80;
-  Word calls, others;
-  explicit OpcodeScan(uint8_t second) : calls(kOnes * 0xE8), others(kOnes * second) {}
-  uint32_t first(const uint8_t* at) const {
+  constexpr uint32_t kBytes = sizeof(Word);
+  constexpr Word kOnes = Word(-1) / 0xFF;
+  constexpr Word kHighs = kOnes * 0x80;
+  const Word calls = kOnes * 0xE8, others = kOnes * second;
+  uint32_t p = 0;
+  while (p + kBytes <= end) {
     Word w;
-    memcpy(&w, at, sizeof w);
-    const Word a = w ^ calls;
-    const Word b = w ^ others;
+    memcpy(&w, src + p, kBytes);
+    memcpy(dst + p, &w, kBytes);
+    const Word a = w ^ calls, b = w ^ others;
     const Word marks = ((a - kOnes) & ~a & kHighs) | ((b - kOnes) & ~b & kHighs);
-    return marks == 0 ? kBytes : uint32_t(__builtin_ctzll(marks)) >> 3;
+    if (marks == 0) {
+      p += kBytes;
+      continue;
+    }
+    const uint32_t q = p + (uint32_t(__builtin_ctzll(marks)) >> 3) + 1;
+    convertAddress(dst, src, q, fileOffset);
+    p = q + 4;
   }
-};
+  return p;
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+// Sixteen bytes at a time, every opcode of a group taken from one comparison mask: the
+// four bytes behind a hit leave the mask (they are address, not opcode), and a hit whose
+// address reaches the group's end moves the next group to behind that address.
+__attribute__((target("sse2"))) uint32_t x86ScanSse2(uint8_t* dst, const uint8_t* src, uint32_t end,
+                                                     uint32_t fileOffset, uint8_t second) {
+  const __m128i calls = _mm_set1_epi8(char(0xE8)), others = _mm_set1_epi8(char(second));
+  uint32_t p = 0;
+  while (p + 16 <= end) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + p), w);
+    uint32_t marks = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, calls), _mm_cmpeq_epi8(w, others))));
+    uint32_t next = p + 16;
+    while (marks != 0) {
+      const uint32_t i = uint32_t(__builtin_ctz(marks));
+      convertAddress(dst, src, p + i + 1, fileOffset);
+      if (i + 5 >= 16) {
+        next = p + i + 5;
+        break;
+      }
+      marks &= ~0u << (i + 5);
+    }
+    p = next;
+  }
+  return p;
+}
+
+// SSE2 is part of every x86_64 processor; the i686 module asks the processor.
+bool haveSse2() {
+#if defined(__x86_64__)
+  return true;
+#else
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse2");
+#endif
+}
 #endif
 
-// Relative call/jump targets were made absolute (relative to the file start) by the
-// writer; turn them back. `second` is the second opcode byte looked for besides 0xE8.
-void x86Filter(uint8_t* mem, uint32_t n, uint32_t fileOffset, uint8_t second) {
-  if (n >= kX86Limit || n <= 4) return;
-  const OpcodeScan scan(second);
-  const uint32_t end = n - 4;
-  uint32_t p = 0;
-  while (p < end) {
-    if (end - p >= OpcodeScan::kBytes) {
-      const uint32_t at = scan.first(mem + p);
-      p += at;
-      if (at == OpcodeScan::kBytes) continue;
-    } else {
-      const uint8_t b = mem[p];
-      if (b != 0xE8 && b != second) {
-        p++;
-        continue;
-      }
-    }
-    p++;
-    const uint32_t offset = p + fileOffset;
-    const int32_t a = int32_t(loadLe32(mem + p));
-    if (a < 0) {
-      if (int32_t(uint32_t(a) + offset) >= 0) storeLe32(mem + p, uint32_t(a) + kX86FileSize);
-    } else if (uint32_t(a) < kX86FileSize) {
-      storeLe32(mem + p, uint32_t(a) - offset);
-    }
-    p += 4;
+// Relative call/jump targets were made absolute by the writer; turn them back while the
+// block goes from src to dst (in place when they are the same). `second` is the second
+// opcode byte looked for besides 0xE8. A block at or over the limit is left as it is.
+void x86Filter(uint8_t* dst, const uint8_t* src, uint32_t n, uint32_t fileOffset, uint8_t second) {
+  if (n >= kX86Limit || n <= 4) {
+    if (dst != src && n < kX86Limit) memcpy(dst, src, n);
+    return;
   }
+  const uint32_t end = n - 4;
+#if defined(__i386__) || defined(__x86_64__)
+  uint32_t p = haveSse2() ? x86ScanSse2(dst, src, end, fileOffset, second)
+                          : x86ScanWords(dst, src, end, fileOffset, second);
+#else
+  uint32_t p = x86ScanWords(dst, src, end, fileOffset, second);
+#endif
+  while (p < end) {
+    const uint8_t b = src[p];
+    dst[p++] = b;
+    if (b == 0xE8 || b == second) {
+      convertAddress(dst, src, p, fileOffset);
+      p += 4;
+    }
+  }
+  for (; p < n; p++) dst[p] = src[p];
 }
 
 uint32_t bundleField(const uint8_t* bundle, uint32_t bit, uint32_t count) {
@@ -227,14 +273,14 @@ void capitalsFilter(uint8_t* mem, uint32_t n) {
 
 }  // namespace
 
-void runStandardFilter(uint32_t kind, uint8_t* memory, const uint32_t* r) {
+void runStandardFilter(uint32_t kind, uint8_t* memory, const uint32_t* r, const uint8_t* source) {
   const uint32_t n = r[4];
   switch (kind) {
     case kFilterX86Calls:
-      x86Filter(memory, n, r[6], 0xE8);
+      x86Filter(memory, source != nullptr ? source : memory, n, r[6], 0xE8);
       return;
     case kFilterX86CallsJumps:
-      x86Filter(memory, n, r[6], 0xE9);
+      x86Filter(memory, source != nullptr ? source : memory, n, r[6], 0xE9);
       return;
     case kFilterIa64:
       ia64Filter(memory, n, r[6]);

@@ -40,4 +40,9 @@ inline void storeLe32(uint8_t* p, uint32_t v) {
 // kVmMemorySize + 4 bytes. Parameters a well-formed stream never produces (block sizes
 // over a filter's limit, zero or huge channel counts, odd RGB geometry) leave every
 // access inside the memory and every loop bounded by the block size.
-void runStandardFilter(uint32_t kind, uint8_t* memory, const uint32_t* registers);
+// With a `source`, an x86 filter (kinds 1 and 2) takes its block from there instead of
+// from memory and writes it to memory transformed, as if it had been copied to address 0
+// first; the caller guarantees the kind and that the block is registers[4] bytes, below
+// the filter's limit.
+void runStandardFilter(uint32_t kind, uint8_t* memory, const uint32_t* registers,
+                       const uint8_t* source = nullptr);

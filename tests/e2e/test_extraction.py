@@ -37,6 +37,25 @@ def test_silent_install_restores_names_contents_times_and_read_only(work):
     assert os.stat(work / "dest" / "hello.txt").st_mode & stat.S_IWUSR
 
 
+def test_decode_timer_writes_the_time_only_when_asked(work):
+    """VOK_DECODE_TIME_FILE makes the extraction pass write its decode time (microseconds,
+    one line) for the benchmarks; without it nothing is written and the run is the same."""
+    make_source(work / "src")
+    setup = build_installer(work / "src", work / "dist" / "setup.exe", "-m", "3")
+    timer = work / "timer.txt"
+    name = ("Z:" + str(timer)) if RUNNER == "wine" else str(timer)
+    result = run_installer(setup, work / "dest", env={"VOK_DECODE_TIME_FILE": name})
+    assert result.code == 0, result
+    assert tree(work / "dest") == tree(work / "src")
+    assert timer.read_text().endswith("\n") and timer.read_text().strip().isdigit()
+
+    timer.unlink()
+    (work / "again").mkdir()
+    result = run_installer(setup, work / "again", env={"VOK_DECODE_TIME_FILE": None})
+    assert result.code == 0, result
+    assert not timer.exists()
+
+
 @native_only()
 def test_interactive_install_asks_for_the_destination(work):
     (work / "src" / "a.txt").write_bytes(b"a")

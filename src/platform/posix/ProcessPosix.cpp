@@ -185,6 +185,12 @@ uint32_t tickCount() {
                                static_cast<uint64_t>(now.tv_nsec) / 1000000);
 }
 
+uint64_t steadyMicros() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
+}
+
 void sleepMs(uint32_t ms) {
   struct timespec wait = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {

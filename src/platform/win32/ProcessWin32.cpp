@@ -58,6 +58,14 @@ bool fullPathName(const char* name, char* dest, size_t destSize) {
 
 uint32_t tickCount() { return GetTickCount(); }
 
+uint64_t steadyMicros() {
+  LARGE_INTEGER now, frequency;
+  if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&now) || frequency.QuadPart <= 0)
+    return uint64_t(GetTickCount()) * 1000;
+  const uint64_t ticks = uint64_t(now.QuadPart), perSecond = uint64_t(frequency.QuadPart);
+  return ticks / perSecond * 1000000 + ticks % perSecond * 1000000 / perSecond;
+}
+
 void sleepMs(uint32_t ms) { Sleep(ms); }
 
 void exitProcess(int code) {

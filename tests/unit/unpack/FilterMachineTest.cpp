@@ -3,8 +3,10 @@
 // budget, output ranges, and random bytecode that must neither escape nor hang.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
+#include "StandardBytecode.h"
 #include "VmCode.h"
 #include "VmHarness.h"
 
@@ -278,6 +280,47 @@ TEST(FilterMachine, EndlessLoopExhaustsTheBudgetAndDisablesTheDefinition) {
   EXPECT_EQ(vm.definition().instructions[0].opcode, kOpRet);
   EXPECT_EQ(vm.run(block), block);
   EXPECT_EQ(vm.reg(0), 0u);
+}
+
+// A block handed over with setInput leaves the machine as a copied one does: the x86
+// filters convert it on its way in; another program, an x86 filter whose size register is
+// not the block's, and a run the allowance stops before its filter all see the plain copy.
+TEST(FilterMachine, InputBlockEndsAsACopiedBlockDoes) {
+  Bytes code(16000);
+  for (size_t i = 0; i < code.size(); i++) code[i] = uint8_t(i * 37 % 251);
+  for (size_t i = 3; i + 5 < code.size(); i += 11 + i % 7) code[i] = i % 3 ? 0xE8 : 0xE9;
+  VmCode other;
+  other.i2(kOpXor, A(0), I(0x55)).i2(kOpMov, A(0x3C01C), I(100));
+  struct Case {
+    const char* name;
+    Bytes program;
+    uint32_t sizeRegister;  // 0: the block's size
+    int64_t allowance;
+  } cases[] = {
+      {"x86 calls and jumps", vokpack::standardBytecode(vokpack::StandardFilter::X86CallsJumps), 0, INT64_MAX},
+      {"x86 calls", vokpack::standardBytecode(vokpack::StandardFilter::X86Calls), 0, INT64_MAX},
+      {"x86, a shorter size register", vokpack::standardBytecode(vokpack::StandardFilter::X86CallsJumps), uint32_t(code.size() - 7), INT64_MAX},
+      {"another program", other.build(), 0, INT64_MAX},
+      {"no allowance left", vokpack::standardBytecode(vokpack::StandardFilter::X86CallsJumps), 0, 0},
+  };
+  for (const Case& c : cases) {
+    VmHarness copied, given;
+    for (VmHarness* vm : {&copied, &given}) {
+      vm->prepare(c.program);
+      vm->machine().setAllowance(c.allowance);
+      // Earlier contents behind the block, which a filter must neither lose nor see.
+      vm->run(Bytes(20000, 0xA5), {}, false);
+      vm->machine().setAllowance(c.allowance);
+    }
+    const uint32_t fileOffset = 0x1234;
+    const Bytes want = copied.run(code, {0, 0, 0, 0, c.sizeRegister, 0, fileOffset}, false);
+    const Bytes got = given.run(code, {0, 0, 0, 0, c.sizeRegister, 0, fileOffset}, true);
+    EXPECT_EQ(got, want) << c.name;
+    EXPECT_EQ(0, memcmp(given.machine().memory(), copied.machine().memory(), kVmMemorySize)) << c.name;
+    if (c.allowance != 0 && c.sizeRegister == 0 && c.program.size() > 40) {
+      EXPECT_NE(got, code) << c.name << ": the filter ran";
+    }
+  }
 }
 
 TEST(FilterMachine, OutputRangeMustEndBelowTheMemoryEnd) {

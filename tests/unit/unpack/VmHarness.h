@@ -21,8 +21,10 @@ class VmHarness {
   }
 
   // Runs the prepared definition over `block` with r0-r6 from `regs` (r4 defaults to the
-  // block size when left 0) and returns the output range as bytes.
-  std::vector<uint8_t> run(const std::vector<uint8_t>& block, std::vector<uint32_t> regs = {}) {
+  // block size when left 0) and returns the output range as bytes. asInput hands the block
+  // over with setInput (as the decoder does) instead of copying it first.
+  std::vector<uint8_t> run(const std::vector<uint8_t>& block, std::vector<uint32_t> regs = {},
+                           bool asInput = false) {
     regs.resize(7, 0);
     if (regs[4] == 0) regs[4] = uint32_t(block.size());
     regs[3] = regs[3] ? regs[3] : kVmGlobalAddress;
@@ -36,7 +38,11 @@ class VmHarness {
     for (int i = 0; i < 7; i++) storeLe32(g + 4 * i, regs[i]);
     storeLe32(g + 0x1C, uint32_t(block.size()));
     storeLe32(g + 0x24, regs[6]);
-    machine_->setMemory(0, block.data(), uint32_t(block.size()));
+    if (asInput) {
+      machine_->setInput(block.data(), uint32_t(block.size()));
+    } else {
+      machine_->setMemory(0, block.data(), uint32_t(block.size()));
+    }
     machine_->execute(pending);
     outputAddress_ = uint32_t(pending.outputData - machine_->memory());
     return std::vector<uint8_t>(pending.outputData, pending.outputData + pending.outputSize);
