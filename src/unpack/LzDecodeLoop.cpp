@@ -18,15 +18,14 @@
 
 namespace {
 
-inline uint64_t loadBigEndian(const uint8_t* p, uint64_t) {
-  uint64_t word;
-  memcpy(&word, p, 8);
-  return __builtin_bswap64(word);
-}
-inline uint32_t loadBigEndian(const uint8_t* p, uint32_t) {
-  uint32_t word;
-  memcpy(&word, p, 4);
-  return __builtin_bswap32(word);
+template <typename Word>
+inline Word loadBigEndian(const uint8_t* p) {
+  Word word;
+  memcpy(&word, p, sizeof word);
+  if constexpr (sizeof(Word) == 8)
+    return __builtin_bswap64(word);
+  else
+    return __builtin_bswap32(word);
 }
 
 // The compressed stream seen through a cache of one machine word (Word: 64 bits on 64-bit
@@ -46,7 +45,7 @@ struct BitCache {
 
   // Afterwards kBits - 8 to kBits - 1 bits are unread: 56 to 63, or 24 to 31.
   inline __attribute__((always_inline)) void refill() {
-    bits |= loadBigEndian(next, Word()) >> count;
+    bits |= loadBigEndian<Word>(next) >> count;
     const uint32_t bytes = (kBits - 1 - count) >> 3;
     next += bytes;
     count += bytes * 8;
