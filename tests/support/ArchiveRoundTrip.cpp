@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "VolumeTarget.h"
@@ -56,6 +57,18 @@ int extractInto(const TempFolder& dir, const std::string& archive) {
 
 int writeAndExtract(const TempFolder& dir, const NamedFiles& files, const WriterOptions& options) {
   return extractInto(dir, writeArchive(dir, files, options));
+}
+
+std::vector<std::string> namesIn(const TempFolder& dir) {
+  std::vector<std::string> names;
+  const std::filesystem::path root = dir.name("out");
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    std::string name = e.path().lexically_relative(root).generic_string();
+    if (e.is_directory()) name += "/";
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void expectExtracted(const TempFolder& dir, const NamedFiles& files) {

@@ -33,6 +33,9 @@ int extractInto(const TempFolder& dir, const std::string& archive);
 // Both steps.
 int writeAndExtract(const TempFolder& dir, const NamedFiles& files, const vokpack::WriterOptions& options);
 
+// Every name under dir/out, "/" between parts, folders ending with "/", sorted.
+std::vector<std::string> namesIn(const TempFolder& dir);
+
 // Every file in dir/out holds what it should.
 void expectExtracted(const TempFolder& dir, const NamedFiles& files);
 

@@ -49,19 +49,6 @@ vokpack::FileBlock folderEntry(const std::string& name) {
   return block;
 }
 
-// Every name under dir/out, "/" between parts, folders ending with "/".
-std::vector<std::string> namesIn(const TempFolder& dir) {
-  std::vector<std::string> names;
-  const fs::path root = dir.name("out");
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    std::string name = e.path().lexically_relative(root).generic_string();
-    if (e.is_directory()) name += "/";
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class ProcessBlockTest : public ::testing::Test {
  protected:
   void SetUp() override {

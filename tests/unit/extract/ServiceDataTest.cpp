@@ -92,19 +92,6 @@ std::string readStream(const std::string& file, const std::wstring& stream) {
 }
 #endif
 
-// Every name under dir/out, "/" between parts, folders ending with "/".
-std::vector<std::string> namesIn(const TempFolder& dir) {
-  std::vector<std::string> names;
-  const fs::path root = dir.name("out");
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    std::string name = e.path().lexically_relative(root).generic_string();
-    if (e.is_directory()) name += "/";
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 vokpack::Entry fileEntry(const std::string& name, const std::string& contents) {
   return vokpack::memoryFile(name, Bytes(contents.begin(), contents.end()), fixedTime());
 }
