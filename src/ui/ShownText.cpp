@@ -67,34 +67,34 @@ Shown escapeFor(const unsigned char* p, EscapeMode mode, char escape[8], size_t*
 }
 
 // One conversion of a format into out; the argument is taken from args.
-int formatOne(char* out, size_t size, const char* spec, char conversion, const char* length, va_list* args) {
+int formatOne(char* out, size_t size, const char* fmt, char conversion, const char* length, va_list* args) {
   if (conversion == 's') {
     const char* text = va_arg(*args, const char*);
     char escaped[4 * kNameSize];
     EscapeControls(text != nullptr ? text : "(null)", escaped, sizeof escaped, kEscapeLine);
-    return snprintf(out, size, spec, escaped);
+    return snprintf(out, size, fmt, escaped);
   }
   const bool isLong = strcmp(length, "l") == 0, isLongLong = strcmp(length, "ll") == 0;
   const bool isSize = strcmp(length, "z") == 0;
   switch (conversion) {
     case 'd':
     case 'i':
-      if (isLongLong) return snprintf(out, size, spec, va_arg(*args, long long));
-      if (isLong) return snprintf(out, size, spec, va_arg(*args, long));
-      if (isSize) return snprintf(out, size, spec, va_arg(*args, size_t));
-      return snprintf(out, size, spec, va_arg(*args, int));
+      if (isLongLong) return snprintf(out, size, fmt, va_arg(*args, long long));
+      if (isLong) return snprintf(out, size, fmt, va_arg(*args, long));
+      if (isSize) return snprintf(out, size, fmt, va_arg(*args, size_t));
+      return snprintf(out, size, fmt, va_arg(*args, int));
     case 'u':
     case 'x':
     case 'X':
     case 'o':
-      if (isLongLong) return snprintf(out, size, spec, va_arg(*args, unsigned long long));
-      if (isLong) return snprintf(out, size, spec, va_arg(*args, unsigned long));
-      if (isSize) return snprintf(out, size, spec, va_arg(*args, size_t));
-      return snprintf(out, size, spec, va_arg(*args, unsigned));
+      if (isLongLong) return snprintf(out, size, fmt, va_arg(*args, unsigned long long));
+      if (isLong) return snprintf(out, size, fmt, va_arg(*args, unsigned long));
+      if (isSize) return snprintf(out, size, fmt, va_arg(*args, size_t));
+      return snprintf(out, size, fmt, va_arg(*args, unsigned));
     case 'c':
-      return snprintf(out, size, spec, va_arg(*args, int));
+      return snprintf(out, size, fmt, va_arg(*args, int));
     case 'p':
-      return snprintf(out, size, spec, va_arg(*args, void*));
+      return snprintf(out, size, fmt, va_arg(*args, void*));
     default:
       return snprintf(out, size, "%%");
   }
@@ -134,22 +134,22 @@ void FormatShown(char* out, size_t outSize, const char* format, va_list args) {
       continue;
     }
     // The conversion: flags, width and precision (a "*" takes its number from the
-    // arguments), length, letter; written out again as spec with the numbers filled in.
-    char spec[48] = "%";
-    size_t specLength = 1;
-    for (f++; *f != 0 && strchr("-+ #0123456789.*", *f) != nullptr && specLength + 12 < sizeof spec; f++) {
+    // arguments), length, letter; written out again with the numbers filled in.
+    char fmt[48] = "%";
+    size_t fmtLength = 1;
+    for (f++; *f != 0 && strchr("-+ #0123456789.*", *f) != nullptr && fmtLength + 12 < sizeof fmt; f++) {
       if (*f == '*')
-        specLength += static_cast<size_t>(snprintf(spec + specLength, sizeof spec - specLength, "%d", va_arg(rest, int)));
+        fmtLength += static_cast<size_t>(snprintf(fmt + fmtLength, sizeof fmt - fmtLength, "%d", va_arg(rest, int)));
       else
-        spec[specLength++] = *f;
+        fmt[fmtLength++] = *f;
     }
     char length[3] = {};
-    for (size_t n = 0; n < 2 && (*f == 'h' || *f == 'l' || *f == 'z'); n++) length[n] = spec[specLength++] = *f++;
+    for (size_t n = 0; n < 2 && (*f == 'h' || *f == 'l' || *f == 'z'); n++) length[n] = fmt[fmtLength++] = *f++;
     const char conversion = *f;
     if (conversion == 0 || strchr("diouxXcsp%", conversion) == nullptr) break;  // not a format of ours
-    spec[specLength++] = *f++;
-    spec[specLength] = 0;
-    const int n = formatOne(out + used, outSize - used, spec, conversion, length, &rest);
+    fmt[fmtLength++] = *f++;
+    fmt[fmtLength] = 0;
+    const int n = formatOne(out + used, outSize - used, fmt, conversion, length, &rest);
     if (n < 0) break;
     used = used + static_cast<size_t>(n) < outSize ? used + static_cast<size_t>(n) : outSize - 1;
   }

@@ -1,7 +1,6 @@
 """The carry-less range coder of PPM blocks. The encoder keeps low and range exactly as the
 decoder does (same divisions, same normalisation points) and writes the top byte of low
-whenever the decoder would shift one in; four bytes of low end the block. A decoder of the
-same arithmetic serves to check a sequence of sub-ranges without the module."""
+whenever the decoder would shift one in; four bytes of low end the block."""
 
 MASK = 0xFFFFFFFF
 TOP = 1 << 24
@@ -47,41 +46,3 @@ class RangeEncoder:
             self.low = (self.low << 8) & MASK
         return bytes(self.out)
 
-
-class RangeDecoder:
-    """The decoder's arithmetic, for checking the encoder on its own."""
-
-    def __init__(self, data):
-        self.data = data
-        self.pos = 0
-        self.low = 0
-        self.range = MASK
-        self.code = int.from_bytes(data[:4], "big")
-        self.pos = 4
-
-    def _shift(self):
-        byte = self.data[self.pos] if self.pos < len(self.data) else 0
-        self.pos += 1
-        self.code = ((self.code << 8) | byte) & MASK
-        self.range = (self.range << 8) & MASK
-        self.low = (self.low << 8) & MASK
-
-    def count(self, total):
-        self.range //= total
-        return ((self.code - self.low) & MASK) // self.range
-
-    def count_shift(self, bits):
-        self.range >>= bits
-        return ((self.code - self.low) & MASK) // self.range
-
-    def consume(self, low_count, high_count):
-        self.low = (self.low + self.range * low_count) & MASK
-        self.range = (self.range * (high_count - low_count)) & MASK
-        while True:
-            if (self.low ^ (self.low + self.range)) & MASK < TOP:
-                pass
-            elif self.range < BOTTOM:
-                self.range = -self.low & (BOTTOM - 1)
-            else:
-                return
-            self._shift()
